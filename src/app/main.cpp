@@ -1,0 +1,11 @@
+#include "TApplication.h"
+#include "Unit1.h"
+
+int main(int argc, char *argv[])
+{
+    TApplication Application(argc, argv);
+    Application.Initialize();
+    if (!Application.CreateForm(frmtblcreate))
+        return 1;
+    return Application.Run();
+}

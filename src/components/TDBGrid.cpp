@@ -1,0 +1,296 @@
+#include "TDBGrid.h"
+
+#include "TApplication.h"
+#include "TDBGridModel.h"
+#include "TDataSource.h"
+#include "TQuery.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+const int wheelRows = 3;
+const int maximumInitialColumnWidth = 200;
+
+// Keeps a flag set while the grid itself moves the view, so that the moves do
+// not come back to the dataset.
+class SyncGuard
+{
+public:
+    explicit SyncGuard(bool &flag)
+        : m_flag(flag)
+        , m_previous(flag)
+    {
+        m_flag = true;
+    }
+    ~SyncGuard() { m_flag = m_previous; }
+
+private:
+    bool &m_flag;
+    bool m_previous;
+};
+} // namespace
+
+TDBGrid::TDBGrid(QWidget *parent)
+    : QFrame(parent)
+    , m_view(new QTableView(this))
+    , m_scrollBar(new QScrollBar(Qt::Vertical, this))
+    , m_model(new TDBGridModel(this))
+{
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(frameWidth(), frameWidth(), frameWidth(), frameWidth());
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    layout->addWidget(m_scrollBar);
+
+    m_view->setModel(m_model);
+    m_view->setFrameStyle(QFrame::NoFrame);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_view->setDragDropMode(QAbstractItemView::NoDragDrop);
+    m_view->setTabKeyNavigation(true);
+    m_view->setShowGrid(true);
+    m_view->setWordWrap(false);
+    m_view->setAttribute(Qt::WA_InputMethodEnabled, true);
+    m_view->horizontalHeader()->setSectionsMovable(true);
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    QHeaderView *indicator = m_view->verticalHeader();
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setMinimumSectionSize(1);
+    indicator->setDefaultSectionSize(rowHeight());
+    indicator->setFixedWidth(12);
+    indicator->setSectionsClickable(false);
+    setFocusProxy(m_view);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    m_scrollBar->setRange(0, 0);
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, &TDBGrid::scrolledTo);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::viewCurrentChanged);
+    connect(m_model, &TDBGridModel::readFailed, this, &TDBGrid::readFailed, Qt::QueuedConnection);
+}
+
+TQuery *TDBGrid::dataSet() const
+{
+    return m_dataSource ? m_dataSource->DataSet() : nullptr;
+}
+
+void TDBGrid::setDataSource(TDataSource *dataSource)
+{
+    if (m_dataSource)
+        disconnect(m_dataSource, nullptr, this, nullptr);
+    m_dataSource = dataSource;
+    if (m_dataSource) {
+        connect(m_dataSource, &TDataSource::dataSetChanged, this, &TDBGrid::resultChanged);
+        connect(m_dataSource, &TDataSource::activeChanged, this, &TDBGrid::resultChanged);
+        connect(m_dataSource, &TDataSource::currentRowChanged, this, &TDBGrid::currentRowChanged);
+        connect(m_dataSource, &TDataSource::knownRowCountChanged, this, &TDBGrid::knownRowsChanged);
+    }
+    resultChanged();
+}
+
+QFont TDBGrid::TitleFont() const
+{
+    return m_view->horizontalHeader()->font();
+}
+
+void TDBGrid::setTitleFont(const QFont &font)
+{
+    m_view->horizontalHeader()->setFont(font);
+}
+
+int TDBGrid::rowHeight() const
+{
+    return m_view->fontMetrics().height() + 4;
+}
+
+int TDBGrid::fullyVisibleRows() const
+{
+    return qMax(1, m_view->viewport()->height() / rowHeight());
+}
+
+void TDBGrid::resultChanged()
+{
+    SyncGuard sync(m_syncing);
+    m_model->setDataSet(dataSet());
+    m_scrollBar->setRange(0, 0);
+    TQuery *query = dataSet();
+    if (!query || !query->Active())
+        return;
+    showWindow(0);
+    m_view->resizeColumnsToContents();
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        m_view->setColumnWidth(column, qMin(m_view->columnWidth(column), maximumInitialColumnWidth));
+    updateScrollRange();
+}
+
+void TDBGrid::currentRowChanged()
+{
+    TQuery *query = dataSet();
+    if (!query || !query->Active())
+        return;
+    const qint64 current = query->RecNo();
+    qint64 top = m_model->top();
+    const int full = fullyVisibleRows();
+    if (current >= 0 && current < top)
+        top = current;
+    else if (current >= top + full)
+        top = current - full + 1;
+    showWindow(top);
+}
+
+void TDBGrid::knownRowsChanged()
+{
+    updateScrollRange();
+    TQuery *query = dataSet();
+    if (query && query->Active() && !m_syncing)
+        showWindow(m_model->top());
+}
+
+void TDBGrid::updateScrollRange()
+{
+    TQuery *query = dataSet();
+    const qint64 known = query && query->Active() ? query->KnownRowCount() : 0;
+    const qint64 last = qMax<qint64>(0, known - fullyVisibleRows());
+    SyncGuard sync(m_syncing);
+    m_scrollBar->setRange(0, int(qMin<qint64>(last, std::numeric_limits<int>::max())));
+    m_scrollBar->setPageStep(fullyVisibleRows());
+    m_scrollBar->setValue(int(qMin<qint64>(m_model->top(), m_scrollBar->maximum())));
+}
+
+// Shows the rows from `top` on, reading them first, so that painting never
+// has to go to the engine.
+void TDBGrid::showWindow(qint64 top)
+{
+    SyncGuard sync(m_syncing);
+    TQuery *query = dataSet();
+    if (!query || !query->Active()) {
+        m_model->setWindow(0, 0);
+        return;
+    }
+    const int onScreen = (m_view->viewport()->height() + rowHeight() - 1) / rowHeight();
+    const int full = fullyVisibleRows();
+    query->FetchRowsUpTo(qMax<qint64>(0, top) + onScreen);
+    const qint64 known = query->KnownRowCount();
+    top = qBound<qint64>(0, top, qMax<qint64>(0, known - full));
+    const int rows = int(qBound<qint64>(0, known - top, qint64(onScreen)));
+    m_model->setWindow(top, rows);
+    if (m_scrollBar->value() != top)
+        m_scrollBar->setValue(int(qMin<qint64>(top, m_scrollBar->maximum())));
+
+    const qint64 current = query->RecNo();
+    const int column = qMax(0, m_view->currentIndex().column());
+    if (current >= top && current < top + rows && m_model->columnCount() > 0)
+        m_view->setCurrentIndex(m_model->index(int(current - top), qMin(column, m_model->columnCount() - 1)));
+    else
+        m_view->selectionModel()->clearCurrentIndex();
+}
+
+void TDBGrid::scrolledTo(int top)
+{
+    if (m_syncing)
+        return;
+    TApplication::Guard([this, top] {
+        TQuery *query = dataSet();
+        if (!query || !query->Active())
+            return;
+        if (top >= m_scrollBar->maximum() && !query->RowCountComplete())
+            query->FetchRowsUpTo(qint64(top) + fullyVisibleRows() + TQuery::PageSize);
+        showWindow(top);
+    });
+}
+
+void TDBGrid::viewCurrentChanged()
+{
+    if (m_syncing)
+        return;
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return;
+    const qint64 target = m_model->top() + current.row();
+    moveDataSet([target](TQuery &query) { query.MoveBy(target - query.RecNo()); });
+}
+
+void TDBGrid::moveDataSet(const std::function<void(TQuery &)> &move)
+{
+    TApplication::Guard([this, &move] {
+        if (TQuery *query = dataSet(); query && query->Active())
+            move(*query);
+    });
+}
+
+bool TDBGrid::handleKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool control = modifiers & Qt::ControlModifier;
+    switch (key) {
+    case Qt::Key_Up: moveDataSet([](TQuery &q) { q.Prior(); }); return true;
+    case Qt::Key_Down: moveDataSet([](TQuery &q) { q.Next(); }); return true;
+    case Qt::Key_PageUp: moveDataSet([this](TQuery &q) { q.MoveBy(-fullyVisibleRows()); }); return true;
+    case Qt::Key_PageDown: moveDataSet([this](TQuery &q) { q.MoveBy(fullyVisibleRows()); }); return true;
+    case Qt::Key_Home:
+        if (!control)
+            return false;
+        moveDataSet([](TQuery &q) { q.First(); });
+        return true;
+    case Qt::Key_End:
+        if (!control)
+            return false;
+        moveDataSet([](TQuery &q) { q.Last(); });
+        return true;
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+        return true; // the result is read-only: no row is inserted or deleted
+    default:
+        return false;
+    }
+}
+
+bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (handleKey(key->key(), key->modifiers()))
+            return true;
+    }
+    if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const int steps = wheel->angleDelta().y() / 120;
+        if (steps != 0)
+            m_scrollBar->setValue(m_scrollBar->value() - steps * wheelRows);
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TDBGrid::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    TApplication::Guard([this] {
+        showWindow(m_model->top());
+        updateScrollRange();
+    });
+}
+
+// A cell that cannot be read means the result is gone (a lost connection, a
+// dropped table): report it once and close the dataset instead of failing
+// again at every repaint.
+void TDBGrid::readFailed(const QString &message)
+{
+    if (m_readFailed)
+        return;
+    m_readFailed = true;
+    if (TQuery *query = dataSet())
+        query->Close();
+    TApplication::ShowException(message);
+    m_readFailed = false;
+}

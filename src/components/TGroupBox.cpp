@@ -1,0 +1,7 @@
+#include "TGroupBox.h"
+
+TGroupBox::TGroupBox(QWidget *parent)
+    : QGroupBox(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}

@@ -1,0 +1,249 @@
+#include "TQuery.h"
+
+#include "Connection.h"
+#include "ConnectionRegistry.h"
+#include "WaitCursor.h"
+
+#include <algorithm>
+
+TQuery::TQuery(QObject *parent)
+    : QObject(parent)
+    , m_sql([this] { Close(); })
+{
+}
+
+TQuery::~TQuery()
+{
+    closeQuietly();
+}
+
+void TQuery::setDatabaseName(const QString &alias)
+{
+    Close();
+    m_databaseName = alias;
+}
+
+void TQuery::setActive(bool active)
+{
+    if (active)
+        Open();
+    else
+        Close();
+}
+
+void TQuery::Open()
+{
+    if (Active())
+        return;
+    WaitCursor wait;
+    Connection &connection = ConnectionRegistry::connectionFor(m_databaseName);
+    auto result = std::make_unique<ResultSet>(connection, m_sql.Text(), PageSize);
+    Page firstRows = result->takeFirstRows();
+    const qint64 rowCount = qint64(firstRows.size());
+
+    m_result = std::move(result);
+    m_fieldNames = m_result->columnNames();
+    m_pages.clear();
+    m_pageUse.clear();
+    m_knownRows = rowCount;
+    m_rowCountComplete = rowCount < PageSize;
+    storePage(0, std::move(firstRows));
+    m_current = rowCount > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = rowCount == 0;
+
+    emit activeChanged(true);
+    emit knownRowCountChanged(m_knownRows, m_rowCountComplete);
+    emit currentRowChanged(m_current);
+    emit flagsChanged(m_bof, m_eof);
+}
+
+void TQuery::closeQuietly()
+{
+    m_result.reset();
+    m_fieldNames.clear();
+    m_pages.clear();
+    m_pageUse.clear();
+    m_current = -1;
+    m_bof = m_eof = false;
+    m_knownRows = 0;
+    m_rowCountComplete = false;
+}
+
+void TQuery::Close()
+{
+    if (!Active())
+        return;
+    closeQuietly();
+    emit activeChanged(false);
+}
+
+void TQuery::ExecSQL()
+{
+    Close();
+    WaitCursor wait;
+    ConnectionRegistry::connectionFor(m_databaseName).execute(m_sql.Text());
+}
+
+void TQuery::First()
+{
+    if (!Active())
+        return;
+    const bool empty = !rowExists(0);
+    moveTo(empty ? -1 : 0, true, empty);
+}
+
+void TQuery::Last()
+{
+    if (!Active())
+        return;
+    if (!m_rowCountComplete) {
+        WaitCursor wait;
+        learnRowCount(m_result->rowCount(), true);
+    }
+    const bool empty = m_knownRows == 0;
+    moveTo(m_knownRows - 1, empty, true);
+}
+
+void TQuery::Next()
+{
+    if (!Active() || m_eof)
+        return;
+    if (rowExists(m_current + 1))
+        moveTo(m_current + 1, false, false);
+    else
+        moveTo(m_current, false, true);
+}
+
+void TQuery::Prior()
+{
+    if (!Active() || m_bof)
+        return;
+    if (m_current > 0)
+        moveTo(m_current - 1, false, false);
+    else
+        moveTo(m_current, true, false);
+}
+
+void TQuery::MoveBy(qint64 distance)
+{
+    if (!Active() || distance == 0 || m_current < 0)
+        return;
+    const qint64 target = m_current + distance;
+    if (distance < 0) {
+        if (target >= 0)
+            moveTo(target, false, false);
+        else
+            moveTo(0, true, false);
+        return;
+    }
+    if (rowExists(target)) {
+        moveTo(target, false, false);
+        return;
+    }
+    if (!m_rowCountComplete)
+        learnRowCount(m_result->rowCount(), true);
+    if (m_knownRows > 0)
+        moveTo(m_knownRows - 1, false, true);
+}
+
+void TQuery::FetchRowsUpTo(qint64 row)
+{
+    if (Active())
+        rowExists(row);
+}
+
+QVariant TQuery::Value(qint64 row, int column)
+{
+    if (!Active() || row < 0 || column < 0 || column >= FieldCount() || !rowExists(row))
+        return {};
+    const Page &rows = page(row / PageSize);
+    const auto index = size_t(row % PageSize);
+    return index < rows.size() ? rows[index][column] : QVariant();
+}
+
+bool TQuery::rowExists(qint64 row)
+{
+    if (row < 0)
+        return false;
+    if (row < m_knownRows)
+        return true;
+    if (m_rowCountComplete)
+        return false;
+    page(row / PageSize);
+    return row < m_knownRows;
+}
+
+const TQuery::Page &TQuery::page(qint64 pageIndex)
+{
+    const auto cached = m_pages.find(pageIndex);
+    if (cached != m_pages.end()) {
+        m_pageUse.remove(pageIndex);
+        m_pageUse.push_front(pageIndex);
+        return cached->second;
+    }
+    const qint64 start = pageIndex * PageSize;
+    Page rows = m_result->rows(start, PageSize);
+    const qint64 end = start + qint64(rows.size());
+    if (qint64(rows.size()) == PageSize)
+        learnRowCount(end, false);
+    else if (!rows.empty() || start <= m_knownRows)
+        learnRowCount(end, true);
+    else // a page past the known rows came back empty: ask how many there are
+        learnRowCount(m_result->rowCount(), true);
+    storePage(pageIndex, std::move(rows));
+    return m_pages.at(pageIndex);
+}
+
+void TQuery::storePage(qint64 pageIndex, Page rows)
+{
+    m_pages[pageIndex] = std::move(rows);
+    m_pageUse.remove(pageIndex);
+    m_pageUse.push_front(pageIndex);
+    while (m_pageUse.size() > size_t(CachedPages)) {
+        m_pages.erase(m_pageUse.back());
+        m_pageUse.pop_back();
+    }
+}
+
+// Other clients may add or remove rows while a result is looked at; what the
+// engine says last is what counts, and the current row stays inside it.
+void TQuery::learnRowCount(qint64 knownRows, bool complete)
+{
+    const qint64 before = m_knownRows;
+    const bool completeBefore = m_rowCountComplete;
+    m_knownRows = complete ? knownRows : std::max(m_knownRows, knownRows);
+    m_rowCountComplete = m_rowCountComplete || complete;
+    if (complete && m_knownRows < before) {
+        for (auto it = m_pages.begin(); it != m_pages.end();) {
+            if (it->first * PageSize >= m_knownRows) {
+                m_pageUse.remove(it->first);
+                it = m_pages.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (m_knownRows != before || m_rowCountComplete != completeBefore)
+        emit knownRowCountChanged(m_knownRows, m_rowCountComplete);
+    if (m_current >= m_knownRows)
+        moveTo(m_knownRows - 1, m_knownRows == 0, true);
+}
+
+void TQuery::moveTo(qint64 row, bool bof, bool eof)
+{
+    if (row != m_current) {
+        m_current = row;
+        emit currentRowChanged(m_current);
+    }
+    setFlags(bof, eof);
+}
+
+void TQuery::setFlags(bool bof, bool eof)
+{
+    if (bof == m_bof && eof == m_eof)
+        return;
+    m_bof = bof;
+    m_eof = eof;
+    emit flagsChanged(m_bof, m_eof);
+}

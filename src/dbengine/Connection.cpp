@@ -1,0 +1,167 @@
+#include "Connection.h"
+
+#include "DbError.h"
+#include "SqlText.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcDbEngine, "dbengine", QtWarningMsg)
+
+namespace {
+// How long SQLite waits for another writer before it reports "database is locked".
+const int sqliteBusyTimeoutMs = 5000;
+
+QString qtDriverName(const QString &driver)
+{
+    if (driver == QLatin1String("sqlite"))
+        return QStringLiteral("QSQLITE");
+    if (driver == QLatin1String("postgresql"))
+        return QStringLiteral("QPSQL");
+    return QStringLiteral("QODBC");
+}
+
+QString joinOptions(const QString &ours, const QString &fromAlias)
+{
+    if (fromAlias.isEmpty())
+        return ours;
+    if (ours.isEmpty())
+        return fromAlias;
+    return ours + QLatin1Char(';') + fromAlias;
+}
+
+QString errorText(const QSqlError &error)
+{
+    const QString database = error.databaseText().trimmed();
+    return database.isEmpty() ? error.driverText().trimmed() : database;
+}
+} // namespace
+
+Connection::Connection(AliasSettings settings)
+    : m_settings(std::move(settings))
+    , m_connectionName(QStringLiteral("dbengine:") + m_settings.name)
+{
+}
+
+Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlDatabase Connection::database()
+{
+    ensureOpen();
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void Connection::raise(const QSqlError &error, const QString &statement) const
+{
+    throw DbError(errorText(error), m_settings.name, statement);
+}
+
+void Connection::ensureOpen()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (db.isValid() && db.isOpen() && isAlive(db))
+        return;
+    if (!db.isValid()) {
+        const QString driver = qtDriverName(m_settings.driver);
+        if (!QSqlDatabase::isDriverAvailable(driver))
+            throw DbError(QStringLiteral("the Qt SQL driver %1 for '%2' is not installed").arg(driver, m_settings.driver),
+                          m_settings.name);
+        db = QSqlDatabase::addDatabase(driver, m_connectionName);
+    }
+    db.close();
+    if (m_settings.driver == QLatin1String("sqlite"))
+        openSqlite(db);
+    else
+        openServer(db);
+}
+
+bool Connection::isAlive(QSqlDatabase &) const
+{
+    return true;
+}
+
+void Connection::openSqlite(QSqlDatabase &db)
+{
+    const QFileInfo file(m_settings.database);
+    if (!file.exists())
+        throw DbError(QStringLiteral("database file %1 does not exist").arg(m_settings.database), m_settings.name);
+    if (!file.isFile())
+        throw DbError(QStringLiteral("%1 is not a database file").arg(m_settings.database), m_settings.name);
+
+    // Opened through a URI with mode=rw so that SQLite never creates a file
+    // that vanished between the check above and the open.
+    QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
+    uri.setQuery(QStringLiteral("mode=rw"));
+    db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(joinOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs), m_settings.options));
+    if (!db.open())
+        raise(db.lastError());
+
+    // SQLite opens lazily: read the schema now so that a file that is not a
+    // database fails here, at the opening, and not at some later statement.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("PRAGMA schema_version"))) {
+        const QSqlError error = probe.lastError();
+        probe = QSqlQuery();
+        db.close();
+        raise(error);
+    }
+}
+
+void Connection::openServer(QSqlDatabase &db)
+{
+    db.setDatabaseName(m_settings.database);
+    db.setHostName(m_settings.host);
+    if (m_settings.port > 0)
+        db.setPort(m_settings.port);
+    db.setUserName(m_settings.user);
+    db.setConnectOptions(m_settings.options);
+    if (!db.open())
+        raise(db.lastError());
+}
+
+void Connection::checkStatement(const QString &statement) const
+{
+    if (m_settings.driver != QLatin1String("sqlite"))
+        return; // the servers refuse empty delimited identifiers themselves
+    if (SqlText::findEmptyDelimitedIdentifier(statement) >= 0)
+        throw DbError(QStringLiteral("zero-length delimited identifier at or near \"\"\"\""), m_settings.name,
+                      statement);
+}
+
+QSqlQuery Connection::run(const QString &statement)
+{
+    checkStatement(statement);
+    ensureOpen();
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    qCDebug(lcDbEngine) << "alias" << m_settings.name << "statement" << statement;
+    if (!query.exec(statement)) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        raise(error, statement);
+    }
+    return query;
+}
+
+void Connection::execute(const QString &statement)
+{
+    QSqlQuery query = run(statement);
+    query.finish();
+}
+
+QSqlQuery Connection::select(const QString &statement)
+{
+    return run(statement);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "AliasSettings.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+class QSqlError;
+
+// One open database behind one alias. The Qt connection is named after the
+// alias; it is opened at the first use and kept until the engine shuts down.
+// Every failure is raised as a DbError carrying the driver's own message.
+class Connection
+{
+public:
+    explicit Connection(AliasSettings settings);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const AliasSettings &settings() const { return m_settings; }
+    QString alias() const { return m_settings.name; }
+
+    // Runs a statement that returns no rows.
+    void execute(const QString &statement);
+
+    // Runs a query and returns it positioned before its first row. The query
+    // is forward-only, so the driver never keeps rows that were read.
+    QSqlQuery select(const QString &statement);
+
+    // Throws when the text holds something the engine refuses before any driver sees it.
+    void checkStatement(const QString &statement) const;
+
+    [[noreturn]] void raise(const QSqlError &error, const QString &statement = {}) const;
+
+    QSqlDatabase database();
+
+private:
+    void ensureOpen();
+    void openSqlite(QSqlDatabase &db);
+    void openServer(QSqlDatabase &db);
+    bool isAlive(QSqlDatabase &db) const;
+    QSqlQuery run(const QString &statement);
+
+    AliasSettings m_settings;
+    QString m_connectionName;
+};

@@ -1,0 +1,60 @@
+#include "ResultSet.h"
+
+#include "Connection.h"
+#include "SqlText.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+std::vector<ResultRow> readRows(QSqlQuery &query, int columns)
+{
+    std::vector<ResultRow> rows;
+    while (query.next()) {
+        ResultRow row(columns);
+        for (int column = 0; column < columns; ++column)
+            row[column] = query.value(column);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+} // namespace
+
+ResultSet::ResultSet(Connection &connection, const QString &statement, int firstRows)
+    : m_connection(connection)
+    , m_statement(SqlText::withoutTrailingTerminators(statement))
+{
+    m_connection.checkStatement(statement);
+    QSqlQuery query = m_connection.select(pageStatement(0, firstRows));
+    const QSqlRecord record = query.record();
+    for (int column = 0; column < record.count(); ++column)
+        m_columnNames << record.fieldName(column);
+    m_firstRows = readRows(query, int(m_columnNames.size()));
+    query.finish();
+}
+
+// The statement becomes a subquery, so the engine itself skips to the page;
+// the line break keeps a trailing comment from swallowing the parenthesis.
+QString ResultSet::pageStatement(qint64 start, int count) const
+{
+    return QStringLiteral("SELECT * FROM (\n%1\n) AS paged_result LIMIT %2 OFFSET %3")
+        .arg(m_statement)
+        .arg(count)
+        .arg(start);
+}
+
+std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
+{
+    QSqlQuery query = m_connection.select(pageStatement(start, count));
+    std::vector<ResultRow> result = readRows(query, int(m_columnNames.size()));
+    query.finish();
+    return result;
+}
+
+qint64 ResultSet::rowCount()
+{
+    QSqlQuery query = m_connection.select(QStringLiteral("SELECT count(*) FROM (\n%1\n) AS counted_result").arg(m_statement));
+    const qint64 count = query.next() ? query.value(0).toLongLong() : 0;
+    query.finish();
+    return count;
+}

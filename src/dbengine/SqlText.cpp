@@ -1,0 +1,66 @@
+#include "SqlText.h"
+
+namespace {
+// Index just past a quoted run starting at `start` (the opening quote), where a
+// doubled closing quote stands for itself. Returns sql.size() when unterminated.
+int skipQuoted(const QString &sql, int start, QChar close)
+{
+    int i = start + 1;
+    while (i < sql.size()) {
+        if (sql[i] == close) {
+            if (close != QLatin1Char(']') && i + 1 < sql.size() && sql[i + 1] == close) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return int(sql.size());
+}
+
+int skipLineComment(const QString &sql, int start)
+{
+    const int end = int(sql.indexOf(QLatin1Char('\n'), start));
+    return end < 0 ? int(sql.size()) : end + 1;
+}
+
+int skipBlockComment(const QString &sql, int start)
+{
+    const int end = int(sql.indexOf(QLatin1String("*/"), start + 2));
+    return end < 0 ? int(sql.size()) : end + 2;
+}
+} // namespace
+
+int SqlText::findEmptyDelimitedIdentifier(const QString &sql)
+{
+    int i = 0;
+    while (i < sql.size()) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < sql.size() ? sql[i + 1] : QChar();
+        if (c == QLatin1Char('\'')) {
+            i = skipQuoted(sql, i, c);
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            i = skipLineComment(sql, i);
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            i = skipBlockComment(sql, i);
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            const int end = skipQuoted(sql, i, close);
+            if (end == i + 2 && sql[i + 1] == close)
+                return i;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return -1;
+}
+
+QString SqlText::withoutTrailingTerminators(const QString &sql)
+{
+    int end = int(sql.size());
+    while (end > 0 && (sql[end - 1].isSpace() || sql[end - 1] == QLatin1Char(';')))
+        --end;
+    return sql.left(end);
+}
