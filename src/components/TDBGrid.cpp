@@ -262,6 +262,11 @@ bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
         if (handleKey(key->key(), key->modifiers()))
             return true;
     }
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        TApplication::Guard([this] {
+            showWindow(m_model->top());
+            updateScrollRange();
+        });
     if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         const int steps = wheel->angleDelta().y() / 120;
@@ -270,15 +275,6 @@ bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QFrame::eventFilter(watched, event);
-}
-
-void TDBGrid::resizeEvent(QResizeEvent *event)
-{
-    QFrame::resizeEvent(event);
-    TApplication::Guard([this] {
-        showWindow(m_model->top());
-        updateScrollRange();
-    });
 }
 
 // A cell that cannot be read means the result is gone (a lost connection, a
