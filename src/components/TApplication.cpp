@@ -2,6 +2,7 @@
 
 #include "ConnectionRegistry.h"
 #include "DbError.h"
+#include "TLoginDialog.h"
 #include "TMessageBox.h"
 
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    ConnectionRegistry::setLoginPrompt(&TLoginDialog::Ask);
 }
 
 TApplication::~TApplication()

@@ -1,10 +1,13 @@
 #include "Connection.h"
 
+#include "ConnectionRegistry.h"
 #include "DbError.h"
+#include "ServerLogin.h"
 #include "SqlText.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 
@@ -36,6 +39,29 @@ QString errorText(const QSqlError &error)
 {
     const QString database = error.databaseText().trimmed();
     return database.isEmpty() ? error.driverText().trimmed() : database;
+}
+
+// Overwrites a password in place before it is let go.
+void wipe(QString &secret)
+{
+    secret.fill(QLatin1Char('\0'));
+    secret.clear();
+}
+
+bool hasOption(const QString &options, const QString &key)
+{
+    for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (option.section(QLatin1Char('='), 0, 0).trimmed() == key)
+            return true;
+    return false;
+}
+
+// ODBC drivers report only texts; psqlODBC passes libpq's on.
+bool odbcWantsPassword(const QSqlError &error)
+{
+    const QString text = error.text();
+    return text.contains(QLatin1String("no password supplied"), Qt::CaseInsensitive)
+        || text.contains(QStringLiteral("비밀번호가 필요")) || text.contains(QStringLiteral("암호가 필요"));
 }
 } // namespace
 
@@ -83,11 +109,17 @@ void Connection::ensureOpen()
         openSqlite(db);
     else
         openServer(db);
+    prepareSession(db);
 }
 
-bool Connection::isAlive(QSqlDatabase &) const
+// A server connection that the server dropped (a restart, a network cut) is
+// opened again by the next statement instead of failing forever.
+bool Connection::isAlive(QSqlDatabase &db) const
 {
-    return true;
+    if (m_settings.driver != QLatin1String("postgresql"))
+        return true;
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && ServerLogin::isConnectionAlive(*static_cast<void *const *>(handle.constData()));
 }
 
 void Connection::openSqlite(QSqlDatabase &db)
@@ -121,14 +153,49 @@ void Connection::openSqlite(QSqlDatabase &db)
 
 void Connection::openServer(QSqlDatabase &db)
 {
+    const bool postgresql = m_settings.driver == QLatin1String("postgresql");
     db.setDatabaseName(m_settings.database);
     db.setHostName(m_settings.host);
     if (m_settings.port > 0)
         db.setPort(m_settings.port);
-    db.setUserName(m_settings.user);
-    db.setConnectOptions(m_settings.options);
-    if (!db.open())
+    QString options = m_settings.options;
+    if (postgresql && !hasOption(options, QStringLiteral("connect_timeout")))
+        options = joinOptions(options, QStringLiteral("connect_timeout=%1").arg(ServerLogin::defaultConnectTimeoutSeconds));
+    db.setConnectOptions(options);
+
+    // First as the alias says, with whatever libpq finds on its own (~/.pgpass,
+    // PGPASSWORD, a service file); then, when the server wanted a password that
+    // nothing supplied, with what the user types into the login prompt.
+    QString user = m_settings.user;
+    db.setUserName(user);
+    if (db.open())
+        return;
+    const QSqlError firstError = db.lastError();
+    const bool wantsPassword = postgresql ? ServerLogin::needsPassword(m_settings, user) : odbcWantsPassword(firstError);
+    const LoginPrompt &prompt = ConnectionRegistry::loginPrompt();
+    if (!wantsPassword || !prompt)
+        raise(firstError);
+
+    QString password;
+    if (!prompt(m_settings.name, user, password)) {
+        wipe(password);
+        throw DbError(QStringLiteral("login cancelled"), m_settings.name);
+    }
+    db.setUserName(user);
+    const bool opened = db.open(user, password);
+    wipe(password);
+    if (!opened)
         raise(db.lastError());
+}
+
+void Connection::prepareSession(QSqlDatabase &db)
+{
+    if (m_settings.driver != QLatin1String("postgresql"))
+        return;
+    // Pages are read by separate LIMIT/OFFSET queries; a scan that starts
+    // where another one is (a synchronized scan) would give them in another order.
+    QSqlQuery session(db);
+    session.exec(QStringLiteral("SET synchronize_seqscans = off"));
 }
 
 void Connection::checkStatement(const QString &statement) const

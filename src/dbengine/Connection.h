@@ -40,6 +40,7 @@ private:
     void ensureOpen();
     void openSqlite(QSqlDatabase &db);
     void openServer(QSqlDatabase &db);
+    void prepareSession(QSqlDatabase &db);
     bool isAlive(QSqlDatabase &db) const;
     QSqlQuery run(const QString &statement);
 
