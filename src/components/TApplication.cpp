@@ -11,6 +11,8 @@ TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     ConnectionRegistry::setLoginPrompt(&TLoginDialog::Ask);
+    // A long statement keeps the window painted; the user's input waits until it ends.
+    ConnectionRegistry::setStatementProgress([] { processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 TApplication::~TApplication()

@@ -99,7 +99,9 @@ void TQuery::Last()
         return;
     if (!m_rowCountComplete) {
         WaitCursor wait;
-        learnRowCount(m_result->rowCount(), true);
+        ResultSet::Tail tail = m_result->tail(PageSize, PageSize);
+        learnRowCount(tail.rowCount, true);
+        storeRows(tail.start, std::move(tail.rows));
     }
     const bool empty = m_knownRows == 0;
     moveTo(m_knownRows - 1, empty, true);
@@ -193,6 +195,16 @@ const TQuery::Page &TQuery::page(qint64 pageIndex)
         learnRowCount(m_result->rowCount(), true);
     storePage(pageIndex, std::move(rows));
     return m_pages.at(pageIndex);
+}
+
+// Keeps rows that start on a page boundary as the pages they make up.
+void TQuery::storeRows(qint64 start, std::vector<ResultRow> rows)
+{
+    for (size_t offset = 0; offset < rows.size(); offset += PageSize) {
+        const size_t end = std::min(rows.size(), offset + PageSize);
+        Page page(std::make_move_iterator(rows.begin() + offset), std::make_move_iterator(rows.begin() + end));
+        storePage((start + qint64(offset)) / PageSize, std::move(page));
+    }
 }
 
 void TQuery::storePage(qint64 pageIndex, Page rows)

@@ -98,6 +98,7 @@ private:
     bool rowExists(qint64 row);
     const Page &page(qint64 pageIndex);
     void storePage(qint64 pageIndex, Page rows);
+    void storeRows(qint64 start, std::vector<ResultRow> rows);
     void learnRowCount(qint64 knownRows, bool complete);
     void moveTo(qint64 row, bool bof, bool eof);
     void setFlags(bool bof, bool eof);

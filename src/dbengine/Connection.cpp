@@ -9,7 +9,9 @@
 #include <QLoggingCategory>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QElapsedTimer>
 #include <QUrl>
+#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcDbEngine, "dbengine", QtWarningMsg)
 
@@ -210,11 +212,18 @@ void Connection::checkStatement(const QString &statement) const
 QSqlQuery Connection::run(const QString &statement)
 {
     checkStatement(statement);
+    // The program repaints while a long statement runs; nothing it does then may
+    // start a second statement on the same connection.
+    if (m_running)
+        throw DbError(QStringLiteral("the connection is busy with another statement"), m_settings.name, statement);
     ensureOpen();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.setForwardOnly(true);
     qCDebug(lcDbEngine) << "alias" << m_settings.name << "statement" << statement;
-    if (!query.exec(statement)) {
+    m_running = true;
+    const bool executed = query.exec(statement);
+    m_running = false;
+    if (!executed) {
         const QSqlError error = query.lastError();
         query.finish();
         raise(error, statement);
@@ -222,8 +231,68 @@ QSqlQuery Connection::run(const QString &statement)
     return query;
 }
 
+namespace {
+// How often a long SQLite statement lets the program repaint.
+const int progressIntervalMs = 50;
+const int progressInstructions = 20000;
+
+struct ProgressState
+{
+    const std::function<void()> *progress;
+    QElapsedTimer sinceLast;
+};
+
+int reportProgress(void *context)
+{
+    auto *state = static_cast<ProgressState *>(context);
+    if (state->sinceLast.elapsed() >= progressIntervalMs) {
+        (*state->progress)();
+        state->sinceLast.restart();
+    }
+    return 0; // never interrupt the statement
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// Installs SQLite's progress handler for the life of one statement.
+class ProgressHandler
+{
+public:
+    ProgressHandler(const QSqlDatabase &db, const std::function<void()> &progress)
+        : m_handle(progress ? sqliteHandle(db) : nullptr)
+        , m_state{&progress, {}}
+    {
+        if (!m_handle)
+            return;
+        m_state.sinceLast.start();
+        sqlite3_progress_handler(m_handle, progressInstructions, &reportProgress, &m_state);
+    }
+    ~ProgressHandler()
+    {
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+    }
+    ProgressHandler(const ProgressHandler &) = delete;
+    ProgressHandler &operator=(const ProgressHandler &) = delete;
+
+private:
+    sqlite3 *m_handle;
+    ProgressState m_state;
+};
+} // namespace
+
 void Connection::execute(const QString &statement)
 {
+    checkStatement(statement);
+    ensureOpen();
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const ProgressHandler progress(db, ConnectionRegistry::statementProgress());
     QSqlQuery query = run(statement);
     query.finish();
 }
@@ -231,4 +300,28 @@ void Connection::execute(const QString &statement)
 QSqlQuery Connection::select(const QString &statement)
 {
     return run(statement);
+}
+
+namespace {
+// SQLite maps at most this much of a file; beyond it, it reads as usual.
+const qint64 mappedReadLimit = qint64(2) * 1024 * 1024 * 1024;
+} // namespace
+
+Connection::MappedReads::MappedReads(Connection &connection)
+{
+    if (connection.m_settings.driver != QLatin1String("sqlite"))
+        return;
+    connection.execute(QStringLiteral("PRAGMA mmap_size = %1").arg(mappedReadLimit));
+    m_connection = &connection;
+}
+
+Connection::MappedReads::~MappedReads()
+{
+    if (!m_connection)
+        return;
+    try {
+        m_connection->execute(QStringLiteral("PRAGMA mmap_size = 0"));
+    } catch (const DbError &) {
+        // the connection is gone, and the mapping with it
+    }
 }

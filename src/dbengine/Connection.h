@@ -36,6 +36,22 @@ public:
 
     QSqlDatabase database();
 
+    // While it lives, an embedded database reads its file through a memory
+    // mapping, which makes repeated full passes (a count, then a far page)
+    // much cheaper. The mapping is dropped again afterwards, so it costs no
+    // memory once the work is done. Does nothing on servers.
+    class MappedReads
+    {
+    public:
+        explicit MappedReads(Connection &connection);
+        ~MappedReads();
+        MappedReads(const MappedReads &) = delete;
+        MappedReads &operator=(const MappedReads &) = delete;
+
+    private:
+        Connection *m_connection = nullptr;
+    };
+
 private:
     void ensureOpen();
     void openSqlite(QSqlDatabase &db);
@@ -46,4 +62,5 @@ private:
 
     AliasSettings m_settings;
     QString m_connectionName;
+    bool m_running = false;
 };

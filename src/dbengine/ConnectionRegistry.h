@@ -19,6 +19,11 @@ public:
     static void setLoginPrompt(LoginPrompt prompt);
     static const LoginPrompt &loginPrompt();
 
+    // Called now and then while a long statement runs on an embedded database,
+    // so the program can repaint. It must not use the database.
+    static void setStatementProgress(std::function<void()> progress);
+    static const std::function<void()> &statementProgress();
+
     // Closes every connection; the next use opens them again.
     static void shutDown();
 

@@ -58,3 +58,15 @@ qint64 ResultSet::rowCount()
     query.finish();
     return count;
 }
+
+ResultSet::Tail ResultSet::tail(qint64 alignment, int count)
+{
+    const Connection::MappedReads mapped(m_connection);
+    Tail result;
+    result.rowCount = rowCount();
+    // Start at a multiple of `alignment`, so the caller can keep the rows in its pages.
+    const qint64 wanted = qMax<qint64>(0, result.rowCount - count);
+    result.start = alignment > 0 ? wanted / alignment * alignment : wanted;
+    result.rows = rows(result.start, int(result.rowCount - result.start));
+    return result;
+}

@@ -33,6 +33,17 @@ public:
     std::vector<ResultRow> rows(qint64 start, int count);
     qint64 rowCount();
 
+    // The number of rows and the last `count` rows (fewer when the result is
+    // shorter), read together: on an embedded database both passes over the
+    // data then share one mapping of the file instead of reading it twice.
+    struct Tail
+    {
+        qint64 rowCount = 0;
+        qint64 start = 0; // result row of rows.front()
+        std::vector<ResultRow> rows;
+    };
+    Tail tail(qint64 alignment, int count);
+
 private:
     QString pageStatement(qint64 start, int count) const;
 
