@@ -128,9 +128,11 @@ void TDBGrid::resultChanged()
     if (!query || !query->Active())
         return;
     showWindow(0);
+    // Sized from the rows on screen only, with room for longer values further down.
     m_view->resizeColumnsToContents();
+    const int spare = m_view->fontMetrics().horizontalAdvance(QStringLiteral("한글"));
     for (int column = 0; column < m_model->columnCount(); ++column)
-        m_view->setColumnWidth(column, qMin(m_view->columnWidth(column), maximumInitialColumnWidth));
+        m_view->setColumnWidth(column, qMin(m_view->columnWidth(column) + spare, maximumInitialColumnWidth));
     updateScrollRange();
 }
 

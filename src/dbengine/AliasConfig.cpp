@@ -63,6 +63,11 @@ AliasSettings AliasConfig::lookup(const QString &alias)
                       alias);
 
     QSettings settings(file, QSettings::IniFormat);
+    if (settings.status() == QSettings::FormatError)
+        throw DbError(QStringLiteral("the engine's configuration file %1 is not a valid INI file "
+                                     "(comments start with ';', not '#')")
+                          .arg(file),
+                      alias);
     if (settings.status() != QSettings::NoError)
         throw DbError(QStringLiteral("the engine's configuration file %1 cannot be read").arg(file), alias);
     if (!settings.childGroups().contains(alias))
