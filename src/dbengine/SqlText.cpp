@@ -59,8 +59,25 @@ int SqlText::findEmptyDelimitedIdentifier(const QString &sql)
 
 QString SqlText::withoutTrailingTerminators(const QString &sql)
 {
-    int end = int(sql.size());
-    while (end > 0 && (sql[end - 1].isSpace() || sql[end - 1] == QLatin1Char(';')))
-        --end;
+    // Just past the last character that is neither a blank, a semicolon nor
+    // part of a comment; quoted runs count whole, whatever they hold.
+    int end = 0;
+    int i = 0;
+    while (i < sql.size()) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < sql.size() ? sql[i + 1] : QChar();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            i = skipQuoted(sql, i, c == QLatin1Char('[') ? QLatin1Char(']') : c);
+            end = i;
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            i = skipLineComment(sql, i);
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            i = skipBlockComment(sql, i);
+        } else {
+            if (!c.isSpace() && c != QLatin1Char(';'))
+                end = i + 1;
+            ++i;
+        }
+    }
     return sql.left(end);
 }

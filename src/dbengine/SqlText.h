@@ -12,7 +12,7 @@ public:
     // and makes nameless tables; standard SQL refuses them, and so do we.
     static int findEmptyDelimitedIdentifier(const QString &sql);
 
-    // The statement without trailing blanks, line breaks and semicolons, so
-    // that it can stand inside a subquery.
+    // The statement without trailing blanks, line breaks, semicolons and
+    // comments, so that it can stand inside a subquery.
     static QString withoutTrailingTerminators(const QString &sql);
 };
