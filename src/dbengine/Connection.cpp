@@ -2,6 +2,7 @@
 
 #include "ConnectionRegistry.h"
 #include "DbError.h"
+#include "OdbcStatus.h"
 #include "ServerLogin.h"
 #include "SqlText.h"
 
@@ -118,10 +119,13 @@ void Connection::ensureOpen()
 // opened again by the next statement instead of failing forever.
 bool Connection::isAlive(QSqlDatabase &db) const
 {
-    if (m_settings.driver != QLatin1String("postgresql"))
+    if (m_settings.driver == QLatin1String("sqlite"))
         return true;
     const QVariant handle = db.driver()->handle();
-    return handle.isValid() && ServerLogin::isConnectionAlive(*static_cast<void *const *>(handle.constData()));
+    if (m_settings.driver == QLatin1String("postgresql"))
+        return handle.isValid() && ServerLogin::isConnectionAlive(*static_cast<void *const *>(handle.constData()));
+    // ODBC: Qt's driver keeps a dead connection "open"; the ODBC driver knows better.
+    return !handle.isValid() || OdbcStatus::isConnectionAlive(*static_cast<void *const *>(handle.constData()));
 }
 
 void Connection::openSqlite(QSqlDatabase &db)
