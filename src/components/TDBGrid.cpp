@@ -34,11 +34,30 @@ private:
     bool &m_flag;
     bool m_previous;
 };
+
+// The view inside the grid. QAbstractItemView jumps to the next row whose
+// text starts with a typed (or composed) letter and turns input methods off
+// on cells that cannot be edited; the grid's rows move only with the dataset,
+// and the grid accepts composed input like the edits do.
+class GridView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+    void keyboardSearch(const QString &) override {}
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QTableView::currentChanged(current, previous);
+        setAttribute(Qt::WA_InputMethodEnabled, true);
+    }
+};
 } // namespace
 
 TDBGrid::TDBGrid(QWidget *parent)
     : QFrame(parent)
-    , m_view(new QTableView(this))
+    , m_view(new GridView(this))
     , m_scrollBar(new QScrollBar(Qt::Vertical, this))
     , m_model(new TDBGridModel(this))
 {
