@@ -1,6 +1,7 @@
 #include "TSpeedButton.h"
 
 #include "TApplication.h"
+#include "TEdit.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -19,5 +20,7 @@ void TSpeedButton::fireClick()
     // The focus stays in the edit, so the syllable being composed there is not
     // yet part of its text: commit it before the handler reads the text.
     QGuiApplication::inputMethod()->commit();
+    if (auto *edit = qobject_cast<TEdit *>(QApplication::focusWidget()))
+        edit->CommitComposition(); // what the platform's input method did not commit
     TApplication::Guard([this] { emit Click(this); });
 }
