@@ -1,0 +1,1609 @@
+// The component layer, driven the way the window drives it: real queries on a
+// scratch SQLite database, real widgets on the offscreen platform, real modal
+// boxes answered by ModalBoxAnswerer.
+
+#include "DbError.h"
+#include "ModalBoxAnswerer.h"
+#include "TApplication.h"
+#include "TDBGrid.h"
+#include "TDBGridModel.h"
+#include "TDBNavigator.h"
+#include "TDataSource.h"
+#include "TEdit.h"
+#include "TForm.h"
+#include "TMessageBox.h"
+#include "TQuery.h"
+#include "TSpeedButton.h"
+#include "TestDatabase.h"
+
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString alias = QStringLiteral("haksa");
+
+// The scratch database holds tables numbers0, numbers1, ... whose rows are
+// n = 0 .. rows-1 with the label "row n", so a row's values tell its position.
+const QList<int> numberTableSizes = {0, 1, 2, 3, 256, 600, 5000};
+
+QStringList numbersStatement(int rows)
+{
+    return {QStringLiteral("select n, label "), QStringLiteral("from numbers%1 order by n").arg(rows)};
+}
+
+void configure(TQuery &query, int rows)
+{
+    query.setDatabaseName(alias);
+    query.SQL().setLines(numbersStatement(rows));
+}
+
+// One move of a dataset and what must hold after it, written as
+// "Next -> 2 eof": the move (with an optional distance for MoveBy and an
+// optional repeat count "x10"), then the current row and the flags that are set.
+struct Step
+{
+    QString text;
+    QString move;
+    qint64 distance = 0;
+    int repeat = 1;
+    qint64 row = -1;
+    bool bof = false;
+    bool eof = false;
+};
+
+Step parseStep(const QString &text)
+{
+    Step step;
+    step.text = text;
+    const QStringList sides = text.split(QStringLiteral("->"));
+    Q_ASSERT(sides.size() == 2);
+    const QStringList action = sides[0].simplified().split(QLatin1Char(' '));
+    step.move = action[0];
+    for (const QString &word : action.mid(1)) {
+        if (word.startsWith(QLatin1Char('x')))
+            step.repeat = word.mid(1).toInt();
+        else
+            step.distance = word.toLongLong();
+    }
+    const QStringList expected = sides[1].simplified().split(QLatin1Char(' '));
+    step.row = expected[0].toLongLong();
+    step.bof = expected.contains(QStringLiteral("bof"));
+    step.eof = expected.contains(QStringLiteral("eof"));
+    return step;
+}
+
+void apply(TQuery &query, const Step &step)
+{
+    for (int i = 0; i < step.repeat; ++i) {
+        if (step.move == QLatin1String("Open"))
+            query.Open();
+        else if (step.move == QLatin1String("Close"))
+            query.Close();
+        else if (step.move == QLatin1String("First"))
+            query.First();
+        else if (step.move == QLatin1String("Prior"))
+            query.Prior();
+        else if (step.move == QLatin1String("Next"))
+            query.Next();
+        else if (step.move == QLatin1String("Last"))
+            query.Last();
+        else if (step.move == QLatin1String("MoveBy"))
+            query.MoveBy(step.distance);
+        else
+            qFatal("unknown move %s", qPrintable(step.move));
+    }
+}
+
+// "FPNL" with a '.' for each disabled button, in the navigator's order.
+QString navigatorState(const TDBNavigator &navigator)
+{
+    const char letters[] = "FPNL";
+    QString state;
+    for (int which = TDBNavigator::nbFirst; which <= TDBNavigator::nbLast; ++which)
+        state += navigator.button(TDBNavigator::Button(which))->isEnabled() ? QLatin1Char(letters[which])
+                                                                           : QLatin1Char('.');
+    return state;
+}
+
+bool isCentredOnScreen(const QRect &frame)
+{
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    return (frame.center() - screenCentre).manhattanLength() <= 1;
+}
+
+// A window with an edit, a grid and a navigator over one query, as the
+// program's window has them, but sized for the tests.
+struct GridBench
+{
+    // The query and data source outlive the widgets that point at them.
+    TQuery query;
+    TDataSource source;
+    TForm window;
+    TEdit *edit = nullptr;
+    TDBGrid *grid = nullptr;
+    TDBNavigator *navigator = nullptr;
+
+    explicit GridBench(int rows)
+    {
+        window.resize(440, 300);
+        edit = new TEdit(&window);
+        edit->setGeometry(8, 8, 121, 21);
+        grid = new TDBGrid(&window);
+        grid->setGeometry(8, 40, 420, 200);
+        navigator = new TDBNavigator(&window);
+        navigator->setGeometry(8, 250, 224, 25);
+        configure(query, rows);
+        source.setDataSet(&query);
+        grid->setDataSource(&source);
+        navigator->setDataSource(&source);
+        window.show();
+        window.activateWindow();
+    }
+
+    QTableView *view() const { return grid->view(); }
+    TDBGridModel *model() const { return grid->model(); }
+
+    QStringList titles() const
+    {
+        QStringList result;
+        for (int column = 0; column < model()->columnCount(); ++column)
+            result << model()->headerData(column, Qt::Horizontal).toString();
+        return result;
+    }
+
+    // The shown cells, row by row.
+    QStringList shownValues() const
+    {
+        QStringList result;
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model()->columnCount(); ++column)
+                cells << model()->index(row, column).data().toString();
+            result << cells.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+
+    QRect cellRect(int row, int column) const { return view()->visualRect(model()->index(row, column)); }
+};
+
+// The grid shows the dataset's current row: it is within the shown rows,
+// fully on screen, the view's current row, the only one with the indicator,
+// and it shows that row's values.
+void verifyGridFollowsDataSet(const GridBench &bench)
+{
+    const qint64 current = bench.query.RecNo();
+    const qint64 top = bench.model()->top();
+    QVERIFY2(current >= top && current < top + bench.grid->fullyVisibleRows(),
+             qPrintable(QStringLiteral("row %1 is not shown (top %2)").arg(current).arg(top)));
+    const int shownRow = int(current - top);
+    QCOMPARE(bench.view()->currentIndex().row(), shownRow);
+    QVERIFY(bench.view()->viewport()->rect().contains(bench.view()->visualRect(bench.view()->currentIndex())));
+    for (int row = 0; row < bench.model()->rowCount(); ++row) {
+        const bool marked = !bench.model()->headerData(row, Qt::Vertical, Qt::DecorationRole).isNull();
+        QVERIFY2(marked == (row == shownRow), qPrintable(QStringLiteral("indicator on shown row %1").arg(row)));
+    }
+    QCOMPARE(bench.model()->index(shownRow, 0).data().toLongLong(), current);
+    QCOMPARE(bench.model()->index(shownRow, 1).data().toString(), QStringLiteral("row %1").arg(current));
+}
+
+// A widget whose key handler fails, to test the last line of defence.
+class FailingWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *) override
+    {
+        ++keys;
+        throw std::runtime_error("key handler failed");
+    }
+};
+
+enum class Failure { Standard, Engine, EndsWithFullStop, Korean, NotStandard };
+
+[[noreturn]] void fail(Failure failure)
+{
+    switch (failure) {
+    case Failure::Standard: throw std::runtime_error("boom");
+    case Failure::Engine: throw DbError(QStringLiteral("no such table: x"), alias);
+    case Failure::EndsWithFullStop: throw std::runtime_error("Disk is full.");
+    case Failure::Korean: throw std::runtime_error("테이블이 없습니다");
+    case Failure::NotStandard: throw 42;
+    }
+    throw 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Failure)
+
+class TestComponents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    // TQuery
+    void datasetFlags_data();
+    void datasetFlags();
+    void rowsAreReadInPagesWhenNeeded();
+    void rowsStayRightBeyondTheKeptPages_data();
+    void rowsStayRightBeyondTheKeptPages();
+    void stepAtTheLastRowAnnouncesEofOnly();
+    void stepAtTheFirstRowAnnouncesBofOnly();
+    void stepBetweenRowsAnnouncesTheRowOnce();
+    void openAnnouncesACompleteState();
+    void nothingIsAnnouncedWhileClosed();
+    void changingTheStatementClosesTheQuery_data();
+    void changingTheStatementClosesTheQuery();
+    void closeAnnouncesOnce();
+    void failedOpenLeavesTheQueryClosed();
+    void execSqlClosesFirstAndRunsTheStatement();
+    void dataSourcePassesTheSignalsOn();
+
+    // TDBNavigator
+    void navigatorFollowsTheDataSet_data();
+    void navigatorFollowsTheDataSet();
+    void navigatorButtonsMoveTheDataSet();
+    void navigatorButtonsAreHintedAndNeverTakeFocus();
+
+    // TDBGrid
+    void gridShowsFieldsAndMarksTheCurrentRow();
+    void gridRefusesEditing_data();
+    void gridRefusesEditing();
+    void gridModelIsReadOnly();
+    void clickingARowMakesItCurrent();
+    void gridKeysMoveTheDataSet_data();
+    void gridKeysMoveTheDataSet();
+    void dataSetMovesScrollTheGrid();
+    void scrollingToTheEndShowsTheLastRows();
+    void aKeyAfterScrollingAwayBringsTheCurrentRowBack();
+    void closingTheQueryEmptiesGridAndNavigator();
+
+    // TApplication
+    void titleOf_data();
+    void titleOf();
+    void titleIsTheProgramFilesOwn();
+    void withFullStop_data();
+    void withFullStop();
+    void handlerErrorIsReportedInOneBox_data();
+    void handlerErrorIsReportedInOneBox();
+    void eventErrorsDoNotCrossTheLoop_data();
+    void eventErrorsDoNotCrossTheLoop();
+    void guardTellsWhetherTheHandlerSucceeded();
+
+    // TSpeedButton
+    void speedButtonNeverTakesTheFocus();
+    void speedButtonCommitsTheCompositionFirst_data();
+    void speedButtonCommitsTheCompositionFirst();
+
+    // TMessageBox
+    void errorBoxIsOwnedAndPlain();
+    void informationIsCaptionedWithTheTitleAndCentred();
+    void warningConfirmationLooks();
+    void warningConfirmationAnswers_data();
+    void warningConfirmationAnswers();
+    void applicationErrorBox();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void TestComponents::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY(m_db->isValid());
+    for (int rows : numberTableSizes) {
+        m_db->exec(QStringLiteral("CREATE TABLE numbers%1 (n integer PRIMARY KEY, label text NOT NULL);"
+                                  "WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x + 1 < %1) "
+                                  "INSERT INTO numbers%1 SELECT x, 'row ' || x FROM c WHERE x < %1")
+                       .arg(rows));
+        QCOMPARE(m_db->count(QStringLiteral("SELECT count(*) FROM numbers%1").arg(rows)), qint64(rows));
+    }
+}
+
+void TestComponents::cleanupTestCase()
+{
+    m_db.reset();
+}
+
+// ---------------------------------------------------------------- TQuery
+
+void TestComponents::datasetFlags_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("steps");
+
+    QTest::newRow("closed: nothing moves") << 3 << QStringList{
+        "Next -> -1", "Prior -> -1", "First -> -1", "Last -> -1", "MoveBy 2 -> -1"};
+    QTest::newRow("no rows: both flags whatever the move") << 0 << QStringList{
+        "Open -> -1 bof eof", "Next -> -1 bof eof", "Prior -> -1 bof eof", "First -> -1 bof eof",
+        "Last -> -1 bof eof", "MoveBy 5 -> -1 bof eof", "MoveBy -5 -> -1 bof eof"};
+    QTest::newRow("one row") << 1 << QStringList{
+        "Open -> 0 bof", "Next -> 0 eof", "Next -> 0 eof", "Prior -> 0 bof", "Prior -> 0 bof",
+        "Last -> 0 eof", "First -> 0 bof", "MoveBy 1 -> 0 eof", "MoveBy -1 -> 0 bof"};
+    QTest::newRow("two rows: Last then Prior clears both") << 2 << QStringList{
+        "Open -> 0 bof", "Last -> 1 eof", "Prior -> 0", "Prior -> 0 bof", "Next -> 1", "Next -> 1 eof"};
+    // The worked example of TQuery's contract, step by step.
+    QTest::newRow("three rows: worked example") << 3 << QStringList{
+        "Open -> 0 bof", "Next -> 1", "Next -> 2", "Next -> 2 eof", "Prior -> 1", "Prior -> 0",
+        "Prior -> 0 bof", "Last -> 2 eof", "Next -> 2 eof"};
+    QTest::newRow("three rows: moving by distances") << 3 << QStringList{
+        "Open -> 0 bof", "MoveBy 2 -> 2", "MoveBy 1 -> 2 eof", "MoveBy -2 -> 0", "MoveBy -1 -> 0 bof",
+        "MoveBy 10 -> 2 eof", "MoveBy -10 -> 0 bof", "MoveBy 0 -> 0 bof"};
+    QTest::newRow("three rows: reopening starts again") << 3 << QStringList{
+        "Open -> 0 bof", "Last -> 2 eof", "Close -> -1", "Open -> 0 bof", "Open -> 0 bof"};
+    QTest::newRow("one page exactly: the end is found by a step") << 256 << QStringList{
+        "Open -> 0 bof", "MoveBy 255 -> 255", "Next -> 255 eof", "Prior -> 254", "Last -> 255 eof"};
+    QTest::newRow("600 rows: stepping across the page boundary") << 600 << QStringList{
+        "Open -> 0 bof", "MoveBy 254 -> 254", "Next -> 255", "Next -> 256", "Next -> 257", "Prior -> 256",
+        "Prior -> 255", "Last -> 599 eof", "Prior -> 598", "Next -> 599", "Next -> 599 eof", "First -> 0 bof"};
+    QTest::newRow("600 rows: stepping through every row") << 600 << QStringList{
+        "Open -> 0 bof", "Next x599 -> 599", "Next -> 599 eof", "Prior x599 -> 0", "Prior -> 0 bof"};
+    QTest::newRow("600 rows: moving past either end") << 600 << QStringList{
+        "Open -> 0 bof", "MoveBy 1000 -> 599 eof", "MoveBy -1000 -> 0 bof", "MoveBy 599 -> 599",
+        "Next -> 599 eof", "MoveBy -599 -> 0", "Prior -> 0 bof"};
+    QTest::newRow("600 rows: moving far past the rows read so far") << 600 << QStringList{
+        "Open -> 0 bof", "MoveBy 2000 -> 599 eof", "Prior -> 598"};
+    QTest::newRow("5000 rows: more pages than are kept") << 5000 << QStringList{
+        "Open -> 0 bof", "Last -> 4999 eof", "First -> 0 bof", "MoveBy 4500 -> 4500", "Next x300 -> 4800",
+        "MoveBy -4000 -> 800", "Last -> 4999 eof", "Prior -> 4998", "MoveBy -4998 -> 0", "Prior -> 0 bof"};
+}
+
+void TestComponents::datasetFlags()
+{
+    QFETCH(int, rows);
+    QFETCH(QStringList, steps);
+
+    TQuery query;
+    configure(query, rows);
+    TDataSource source;
+    source.setDataSet(&query);
+    TDBNavigator navigator;
+    navigator.setDataSource(&source);
+
+    for (const QString &text : steps) {
+        const Step step = parseStep(text);
+        apply(query, step);
+        const QString where = QStringLiteral("after \"%1\"").arg(text);
+        QVERIFY2(query.RecNo() == step.row,
+                 qPrintable(where + QStringLiteral(": row %1").arg(query.RecNo())));
+        QVERIFY2(query.Bof() == step.bof, qPrintable(where + QStringLiteral(": bof %1").arg(query.Bof())));
+        QVERIFY2(query.Eof() == step.eof, qPrintable(where + QStringLiteral(": eof %1").arg(query.Eof())));
+        // The current row's values are those of that row, whichever page it is on.
+        if (query.RecNo() >= 0) {
+            QVERIFY2(query.Value(query.RecNo(), 0).toLongLong() == query.RecNo(), qPrintable(where));
+            QVERIFY2(query.Value(query.RecNo(), 1).toString() == QStringLiteral("row %1").arg(query.RecNo()),
+                     qPrintable(where));
+        }
+        // The navigator follows the flags at every step.
+        const bool active = query.Active();
+        QString expected;
+        expected += active && !step.bof ? QStringLiteral("FP") : QStringLiteral("..");
+        expected += active && !step.eof ? QStringLiteral("NL") : QStringLiteral("..");
+        QVERIFY2(navigatorState(navigator) == expected,
+                 qPrintable(where + QStringLiteral(": navigator %1").arg(navigatorState(navigator))));
+    }
+}
+
+void TestComponents::rowsAreReadInPagesWhenNeeded()
+{
+    TQuery query;
+    configure(query, 600);
+    QSignalSpy known(&query, &TQuery::knownRowCountChanged);
+    query.Open();
+
+    // Opening reads one page and does not count the rest.
+    QCOMPARE(query.KnownRowCount(), qint64(TQuery::PageSize));
+    QVERIFY(!query.RowCountComplete());
+    QCOMPARE(query.FieldNames(), QStringList({"n", "label"}));
+    QCOMPARE(query.Value(255, 1).toString(), QStringLiteral("row 255"));
+    QCOMPARE(query.KnownRowCount(), qint64(256));
+
+    // A row of the next page reads that page.
+    QCOMPARE(query.Value(256, 0).toLongLong(), qint64(256));
+    QCOMPARE(query.KnownRowCount(), qint64(512));
+    QVERIFY(!query.RowCountComplete());
+
+    // The short last page completes the count.
+    QCOMPARE(query.Value(599, 1).toString(), QStringLiteral("row 599"));
+    QCOMPARE(query.KnownRowCount(), qint64(600));
+    QVERIFY(query.RowCountComplete());
+    QVERIFY(!query.Value(600, 0).isValid());
+    QVERIFY(!query.Value(0, 2).isValid());
+    QVERIFY(!query.Value(-1, 0).isValid());
+
+    // Each change of what is known was announced once.
+    QCOMPARE(known.size(), 3);
+    QCOMPARE(known.at(0), QVariantList({qint64(256), false}));
+    QCOMPARE(known.at(1), QVariantList({qint64(512), false}));
+    QCOMPARE(known.at(2), QVariantList({qint64(600), true}));
+
+    // The current row did not move while rows were read.
+    QCOMPARE(query.RecNo(), qint64(0));
+    QVERIFY(query.Bof());
+
+    // Last on a fresh result asks for the count.
+    TQuery other;
+    configure(other, 600);
+    other.Open();
+    other.Last();
+    QCOMPARE(other.KnownRowCount(), qint64(600));
+    QVERIFY(other.RowCountComplete());
+    QCOMPARE(other.Value(599, 0).toLongLong(), qint64(599));
+
+    // A small result is complete at once.
+    TQuery small;
+    configure(small, 3);
+    small.Open();
+    QCOMPARE(small.KnownRowCount(), qint64(3));
+    QVERIFY(small.RowCountComplete());
+    QVERIFY(!small.IsEmpty());
+
+    TQuery empty;
+    configure(empty, 0);
+    empty.Open();
+    QVERIFY(empty.IsEmpty());
+    QCOMPARE(empty.FieldNames(), QStringList({"n", "label"}));
+}
+
+void TestComponents::rowsStayRightBeyondTheKeptPages_data()
+{
+    QTest::addColumn<QList<qint64>>("rows");
+    QTest::newRow("forward over every page") << QList<qint64>{0, 300, 700, 1100, 1500, 1900, 2300, 2700, 3100,
+                                                               3500, 3900, 4300, 4700, 4999};
+    QTest::newRow("back and forth") << QList<qint64>{4999, 0, 2600, 10, 4000, 255, 256, 4095, 4096, 1};
+    QTest::newRow("all pages, then the first again") << QList<qint64>{0,    256,  512,  768,  1024, 1280, 1536,
+                                                                       1792, 2048, 2304, 2560, 2816, 3072, 3328,
+                                                                       3584, 3840, 4096, 4352, 4608, 4864, 0, 5};
+}
+
+void TestComponents::rowsStayRightBeyondTheKeptPages()
+{
+    QFETCH(QList<qint64>, rows);
+    TQuery query;
+    configure(query, 5000);
+    query.Open();
+    for (qint64 row : rows) {
+        query.MoveBy(row - query.RecNo());
+        QCOMPARE(query.RecNo(), row);
+        QCOMPARE(query.Value(row, 0).toLongLong(), row);
+        QCOMPARE(query.Value(row, 1).toString(), QStringLiteral("row %1").arg(row));
+    }
+}
+
+void TestComponents::stepAtTheLastRowAnnouncesEofOnly()
+{
+    TQuery query;
+    configure(query, 3);
+    query.Open();
+    query.Next();
+    query.Next();
+    QCOMPARE(query.RecNo(), qint64(2));
+    QVERIFY(!query.Eof());
+
+    QSignalSpy flags(&query, &TQuery::flagsChanged);
+    QSignalSpy row(&query, &TQuery::currentRowChanged);
+    QSignalSpy active(&query, &TQuery::activeChanged);
+    QSignalSpy known(&query, &TQuery::knownRowCountChanged);
+
+    query.Next();
+    QCOMPARE(flags.size(), 1);
+    QCOMPARE(flags.at(0), QVariantList({false, true}));
+    QCOMPARE(row.size(), 0);
+    QCOMPARE(active.size(), 0);
+    QCOMPARE(known.size(), 0);
+
+    // Another step at the end does nothing at all.
+    query.Next();
+    query.MoveBy(1);
+    QCOMPARE(flags.size(), 1);
+    QCOMPARE(row.size(), 0);
+}
+
+void TestComponents::stepAtTheFirstRowAnnouncesBofOnly()
+{
+    TQuery query;
+    configure(query, 3);
+    query.Open();
+    query.Next();
+    query.Prior();
+    QCOMPARE(query.RecNo(), qint64(0));
+    QVERIFY(!query.Bof());
+
+    QSignalSpy flags(&query, &TQuery::flagsChanged);
+    QSignalSpy row(&query, &TQuery::currentRowChanged);
+    query.Prior();
+    QCOMPARE(flags.size(), 1);
+    QCOMPARE(flags.at(0), QVariantList({true, false}));
+    QCOMPARE(row.size(), 0);
+
+    query.Prior();
+    query.MoveBy(-1);
+    QCOMPARE(flags.size(), 1);
+    QCOMPARE(row.size(), 0);
+}
+
+void TestComponents::stepBetweenRowsAnnouncesTheRowOnce()
+{
+    TQuery query;
+    configure(query, 600);
+    query.Open();
+    QSignalSpy flags(&query, &TQuery::flagsChanged);
+    QSignalSpy row(&query, &TQuery::currentRowChanged);
+
+    query.Next(); // leaves the beginning: row and flags change
+    QCOMPARE(row.size(), 1);
+    QCOMPARE(row.at(0).at(0).toLongLong(), qint64(1));
+    QCOMPARE(flags.size(), 1);
+    QCOMPARE(flags.at(0), QVariantList({false, false}));
+
+    query.Next(); // flags stay clear: only the row is announced
+    QCOMPARE(row.size(), 2);
+    QCOMPARE(row.at(1).at(0).toLongLong(), qint64(2));
+    QCOMPARE(flags.size(), 1);
+
+    query.MoveBy(300); // across a page: one announcement of the row
+    QCOMPARE(row.size(), 3);
+    QCOMPARE(row.at(2).at(0).toLongLong(), qint64(302));
+    QCOMPARE(flags.size(), 1);
+}
+
+void TestComponents::openAnnouncesACompleteState()
+{
+    TQuery query;
+    configure(query, 600);
+    QStringList seen;
+    auto record = [&](const char *signal) {
+        seen << QStringLiteral("%1 active=%2 row=%3 bof=%4 eof=%5 fields=%6 known=%7")
+                    .arg(QLatin1String(signal))
+                    .arg(query.Active())
+                    .arg(query.RecNo())
+                    .arg(query.Bof())
+                    .arg(query.Eof())
+                    .arg(query.FieldCount())
+                    .arg(query.KnownRowCount());
+    };
+    connect(&query, &TQuery::activeChanged, this, [&] { record("active"); });
+    connect(&query, &TQuery::currentRowChanged, this, [&] { record("row"); });
+    connect(&query, &TQuery::flagsChanged, this, [&] { record("flags"); });
+    connect(&query, &TQuery::knownRowCountChanged, this, [&] { record("known"); });
+
+    query.Open();
+    // Every listener sees the whole new state, whichever signal it hears first.
+    QCOMPARE(seen.size(), 4);
+    for (const QString &line : seen)
+        QVERIFY2(line.endsWith(QLatin1String("active=1 row=0 bof=1 eof=0 fields=2 known=256")), qPrintable(line));
+    QVERIFY(seen.at(0).startsWith(QLatin1String("active ")));
+
+    seen.clear();
+    query.Close();
+    QCOMPARE(seen, QStringList({"active active=0 row=-1 bof=0 eof=0 fields=0 known=0"}));
+}
+
+void TestComponents::nothingIsAnnouncedWhileClosed()
+{
+    TQuery query;
+    configure(query, 3);
+    QSignalSpy active(&query, &TQuery::activeChanged);
+    QSignalSpy row(&query, &TQuery::currentRowChanged);
+    QSignalSpy flags(&query, &TQuery::flagsChanged);
+    QSignalSpy known(&query, &TQuery::knownRowCountChanged);
+
+    query.Close();
+    query.First();
+    query.Next();
+    query.Prior();
+    query.Last();
+    query.MoveBy(2);
+    query.MoveBy(-2);
+    query.FetchRowsUpTo(10);
+    QVERIFY(!query.Value(0, 0).isValid());
+    query.SQL().Add(QStringLiteral(" "));
+    query.setActive(false);
+
+    QCOMPARE(active.size() + row.size() + flags.size() + known.size(), 0);
+    QVERIFY(!query.Active());
+    QCOMPARE(query.RecNo(), qint64(-1));
+    QVERIFY(!query.Bof());
+    QVERIFY(!query.Eof());
+}
+
+void TestComponents::changingTheStatementClosesTheQuery_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("Clear") << "Clear";
+    QTest::newRow("Add") << "Add";
+    QTest::newRow("setLines") << "setLines";
+    QTest::newRow("setLines with the same lines") << "same";
+    QTest::newRow("another alias") << "alias";
+}
+
+void TestComponents::changingTheStatementClosesTheQuery()
+{
+    QFETCH(QString, change);
+    TQuery query;
+    configure(query, 3);
+    query.Open();
+    query.Next();
+    QSignalSpy active(&query, &TQuery::activeChanged);
+
+    if (change == QLatin1String("Clear"))
+        query.SQL().Clear();
+    else if (change == QLatin1String("Add"))
+        query.SQL().Add(QStringLiteral("where n > 0"));
+    else if (change == QLatin1String("setLines"))
+        query.SQL().setLines(numbersStatement(2));
+    else if (change == QLatin1String("same"))
+        query.SQL().setLines(numbersStatement(3));
+    else
+        query.setDatabaseName(QStringLiteral("other"));
+
+    QVERIFY(!query.Active());
+    QCOMPARE(active.size(), 1);
+    QCOMPARE(active.at(0).at(0).toBool(), false);
+    QCOMPARE(query.RecNo(), qint64(-1));
+    QVERIFY(!query.Bof());
+    QVERIFY(!query.Eof());
+    QCOMPARE(query.FieldCount(), 0);
+    QCOMPARE(query.KnownRowCount(), qint64(0));
+}
+
+void TestComponents::closeAnnouncesOnce()
+{
+    TQuery query;
+    configure(query, 3);
+    query.setActive(true);
+    QVERIFY(query.Active());
+    QSignalSpy active(&query, &TQuery::activeChanged);
+    query.Close();
+    query.Close();
+    query.setActive(false);
+    QCOMPARE(active.size(), 1);
+}
+
+void TestComponents::failedOpenLeavesTheQueryClosed()
+{
+    TQuery query;
+    query.setDatabaseName(alias);
+    query.SQL().setLines({QStringLiteral("select * from no_such_table")});
+    QSignalSpy active(&query, &TQuery::activeChanged);
+    QSignalSpy flags(&query, &TQuery::flagsChanged);
+    bool thrown = false;
+    try {
+        query.Open();
+    } catch (const DbError &error) {
+        thrown = true;
+        QVERIFY2(error.message().contains(QLatin1String("no_such_table")), qPrintable(error.message()));
+        QCOMPARE(error.alias(), alias);
+    }
+    QVERIFY(thrown);
+    QVERIFY(!query.Active());
+    QCOMPARE(active.size(), 0);
+    QCOMPARE(flags.size(), 0);
+    QCOMPARE(query.RecNo(), qint64(-1));
+
+    // An undefined alias fails the same way.
+    TQuery unknown;
+    unknown.setDatabaseName(QStringLiteral("no_such_alias"));
+    unknown.SQL().setLines(numbersStatement(3));
+    QVERIFY_THROWS_EXCEPTION(DbError, unknown.Open());
+    QVERIFY(!unknown.Active());
+}
+
+void TestComponents::execSqlClosesFirstAndRunsTheStatement()
+{
+    // ExecSQL on the lines of an open query closes the query before it runs them.
+    TQuery query;
+    configure(query, 3);
+    query.Open();
+    QSignalSpy active(&query, &TQuery::activeChanged);
+    query.ExecSQL();
+    QVERIFY(!query.Active());
+    QCOMPARE(active.size(), 1);
+    QCOMPARE(query.RecNo(), qint64(-1));
+
+    query.SQL().setLines({QStringLiteral("CREATE TABLE exec_probe (a integer)")});
+    query.ExecSQL();
+    QVERIFY(!query.Active());
+    QVERIFY(m_db->tableExists(QStringLiteral("exec_probe")));
+
+    query.SQL().setLines({QStringLiteral("DROP TABLE exec_probe")});
+    query.ExecSQL();
+    QVERIFY(!m_db->tableExists(QStringLiteral("exec_probe")));
+
+    // The engine's refusal reaches the caller; the query stays closed.
+    QVERIFY_THROWS_EXCEPTION(DbError, query.ExecSQL());
+    QVERIFY(!query.Active());
+    QCOMPARE(active.size(), 1);
+}
+
+void TestComponents::dataSourcePassesTheSignalsOn()
+{
+    TQuery query;
+    configure(query, 3);
+    TDataSource source;
+    QSignalSpy changed(&source, &TDataSource::dataSetChanged);
+    source.setDataSet(&query);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(source.DataSet(), &query);
+    source.setDataSet(&query); // the same dataset again: no change
+    QCOMPARE(changed.size(), 1);
+
+    QSignalSpy active(&source, &TDataSource::activeChanged);
+    QSignalSpy row(&source, &TDataSource::currentRowChanged);
+    QSignalSpy flags(&source, &TDataSource::flagsChanged);
+    QSignalSpy known(&source, &TDataSource::knownRowCountChanged);
+    QSignalSpy queryRow(&query, &TQuery::currentRowChanged);
+    QSignalSpy queryFlags(&query, &TQuery::flagsChanged);
+
+    query.Open();
+    query.Next();
+    query.Last();
+    query.Next();
+    query.Close();
+    QCOMPARE(active.size(), 2);
+    QCOMPARE(known.size(), 1);
+    QCOMPARE(row.size(), queryRow.size());
+    QCOMPARE(flags.size(), queryFlags.size());
+    for (int i = 0; i < row.size(); ++i)
+        QCOMPARE(row.at(i), queryRow.at(i));
+    for (int i = 0; i < flags.size(); ++i)
+        QCOMPARE(flags.at(i), queryFlags.at(i));
+
+    // A dataset that goes away is a change, and nothing points at it afterwards.
+    {
+        TQuery shortLived;
+        source.setDataSet(&shortLived);
+    }
+    QCOMPARE(source.DataSet(), nullptr);
+    QCOMPARE(changed.size(), 3);
+}
+
+// ------------------------------------------------------------ TDBNavigator
+
+void TestComponents::navigatorFollowsTheDataSet_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("moves");
+    QTest::addColumn<QString>("enabled"); // "FPNL", '.' for a disabled button
+
+    QTest::newRow("closed") << 3 << QStringList{} << "....";
+    QTest::newRow("opened then closed") << 3 << QStringList{"Open", "Next", "Close"} << "....";
+    QTest::newRow("no rows") << 0 << QStringList{"Open"} << "....";
+    QTest::newRow("no rows after every move") << 0 << QStringList{"Open", "Last", "Prior", "Next", "First"} << "....";
+    QTest::newRow("one row opened") << 1 << QStringList{"Open"} << "..NL";
+    QTest::newRow("one row after Next") << 1 << QStringList{"Open", "Next"} << "FP..";
+    QTest::newRow("one row after Last") << 1 << QStringList{"Open", "Last"} << "FP..";
+    QTest::newRow("two rows: Last then Prior") << 2 << QStringList{"Open", "Last", "Prior"} << "FPNL";
+    QTest::newRow("three rows opened") << 3 << QStringList{"Open"} << "..NL";
+    QTest::newRow("three rows, middle") << 3 << QStringList{"Open", "Next"} << "FPNL";
+    QTest::newRow("three rows, stepped onto the last") << 3 << QStringList{"Open", "Next", "Next"} << "FPNL";
+    QTest::newRow("three rows, stepped past the last") << 3 << QStringList{"Open", "Next", "Next", "Next"} << "FP..";
+    QTest::newRow("three rows, Last") << 3 << QStringList{"Open", "Last"} << "FP..";
+    QTest::newRow("three rows, Last then Prior") << 3 << QStringList{"Open", "Last", "Prior"} << "FPNL";
+    QTest::newRow("three rows, First again") << 3 << QStringList{"Open", "Last", "First"} << "..NL";
+    QTest::newRow("three rows, stepped back onto the first") << 3 << QStringList{"Open", "Next", "Prior"} << "FPNL";
+    QTest::newRow("600 rows, Last") << 600 << QStringList{"Open", "Last"} << "FP..";
+    QTest::newRow("600 rows, across the first page") << 600 << QStringList{"Open", "MoveBy 300"} << "FPNL";
+}
+
+void TestComponents::navigatorFollowsTheDataSet()
+{
+    QFETCH(int, rows);
+    QFETCH(QStringList, moves);
+    QFETCH(QString, enabled);
+
+    TQuery query;
+    configure(query, rows);
+    TDataSource source;
+    source.setDataSet(&query);
+    TDBNavigator navigator;
+    navigator.setDataSource(&source);
+    for (const QString &move : moves)
+        apply(query, parseStep(move + QStringLiteral(" -> 0")));
+    QCOMPARE(navigatorState(navigator), enabled);
+
+    // A navigator bound to an already-moved dataset shows the same.
+    TDBNavigator late;
+    late.setDataSource(&source);
+    QCOMPARE(navigatorState(late), enabled);
+}
+
+void TestComponents::navigatorButtonsMoveTheDataSet()
+{
+    GridBench bench(3);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    auto press = [&](TDBNavigator::Button which) { QTest::mouseClick(bench.navigator->button(which), Qt::LeftButton); };
+
+    press(TDBNavigator::nbFirst); // disabled at the beginning: nothing happens
+    QCOMPARE(bench.query.RecNo(), qint64(0));
+    QVERIFY(bench.query.Bof());
+
+    press(TDBNavigator::nbNext);
+    QCOMPARE(bench.query.RecNo(), qint64(1));
+    QCOMPARE(navigatorState(*bench.navigator), QStringLiteral("FPNL"));
+    verifyGridFollowsDataSet(bench);
+
+    press(TDBNavigator::nbLast);
+    QCOMPARE(bench.query.RecNo(), qint64(2));
+    QVERIFY(bench.query.Eof());
+    QCOMPARE(navigatorState(*bench.navigator), QStringLiteral("FP.."));
+    verifyGridFollowsDataSet(bench);
+
+    press(TDBNavigator::nbNext); // disabled at the end
+    QCOMPARE(bench.query.RecNo(), qint64(2));
+
+    press(TDBNavigator::nbPrior);
+    QCOMPARE(bench.query.RecNo(), qint64(1));
+    QCOMPARE(navigatorState(*bench.navigator), QStringLiteral("FPNL"));
+
+    press(TDBNavigator::nbFirst);
+    QCOMPARE(bench.query.RecNo(), qint64(0));
+    QVERIFY(bench.query.Bof());
+    QCOMPARE(navigatorState(*bench.navigator), QStringLiteral("..NL"));
+    verifyGridFollowsDataSet(bench);
+
+    // Pressing the buttons never took the focus from the edit.
+    bench.edit->setFocus();
+    press(TDBNavigator::nbNext);
+    QCOMPARE(QApplication::focusWidget(), bench.edit);
+}
+
+void TestComponents::navigatorButtonsAreHintedAndNeverTakeFocus()
+{
+    TDBNavigator navigator;
+    navigator.resize(224, 25);
+    navigator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+    const QStringList hints = {"First record", "Prior record", "Next record", "Last record"};
+    for (int which = TDBNavigator::nbFirst; which <= TDBNavigator::nbLast; ++which) {
+        QToolButton *button = navigator.button(TDBNavigator::Button(which));
+        QCOMPARE(button->toolTip(), hints.at(which));
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!button->icon().isNull());
+        QVERIFY(!button->isEnabled()); // nothing to move yet
+        // The four share the width and fill the height.
+        QCOMPARE(button->geometry(), QRect(56 * which, 0, 56, 25));
+    }
+    QCOMPARE(navigator.focusPolicy(), Qt::NoFocus);
+}
+
+// ---------------------------------------------------------------- TDBGrid
+
+void TestComponents::gridShowsFieldsAndMarksTheCurrentRow()
+{
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    QCOMPARE(bench.model()->columnCount(), 0);
+    QCOMPARE(bench.model()->rowCount(), 0);
+
+    bench.query.Open();
+    QCOMPARE(bench.titles(), QStringList({"n", "label"}));
+    // Only the rows on screen are laid out, whatever the result's size.
+    QVERIFY(bench.model()->rowCount() >= bench.grid->fullyVisibleRows());
+    QVERIFY(bench.model()->rowCount() <= bench.grid->fullyVisibleRows() + 1);
+    QVERIFY(bench.grid->fullyVisibleRows() > 3);
+    QCOMPARE(bench.model()->top(), qint64(0));
+    for (int row = 0; row < bench.model()->rowCount(); ++row)
+        QCOMPARE(bench.model()->index(row, 1).data().toString(), QStringLiteral("row %1").arg(row));
+    verifyGridFollowsDataSet(bench);
+    QCOMPARE(bench.grid->verticalScrollBar()->value(), 0);
+    QVERIFY(bench.grid->verticalScrollBar()->maximum() > 0);
+
+    // The grid's own scroll bar replaces the view's.
+    QCOMPARE(bench.view()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(bench.grid->verticalScrollBar()->isVisible());
+    QVERIFY(bench.view()->testAttribute(Qt::WA_InputMethodEnabled));
+    bench.query.MoveBy(3);
+    QVERIFY(bench.view()->testAttribute(Qt::WA_InputMethodEnabled));
+    bench.query.Close();
+    bench.query.Open();
+    QVERIFY(bench.view()->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+void TestComponents::gridRefusesEditing_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("column");
+
+    QTest::newRow("typing letters in the label column") << "type:row 9" << 1;
+    QTest::newRow("typing digits in the number column") << "type:17" << 0;
+    QTest::newRow("typing a blank") << "type: " << 1;
+    QTest::newRow("Delete") << "key:Delete" << 1;
+    QTest::newRow("Ctrl+Delete") << "key:CtrlDelete" << 1;
+    QTest::newRow("Insert") << "key:Insert" << 0;
+    QTest::newRow("F2") << "key:F2" << 1;
+    QTest::newRow("Return") << "key:Return" << 1;
+    QTest::newRow("Backspace") << "key:Backspace" << 1;
+    QTest::newRow("double click") << "doubleclick" << 1;
+    QTest::newRow("composed input") << "compose:r" << 1;
+    QTest::newRow("composed Korean input") << "compose:한" << 1;
+}
+
+void TestComponents::gridRefusesEditing()
+{
+    QFETCH(QString, action);
+    QFETCH(int, column);
+
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    bench.query.MoveBy(5);
+    bench.view()->setCurrentIndex(bench.model()->index(5, column));
+    bench.grid->setFocus();
+    QCOMPARE(QApplication::focusWidget(), bench.view());
+    verifyGridFollowsDataSet(bench);
+    const QStringList shownBefore = bench.shownValues();
+    const QModelIndex currentBefore = bench.view()->currentIndex();
+    QCOMPARE(currentBefore.column(), column);
+
+    QTableView *view = bench.view();
+    if (action.startsWith(QLatin1String("type:"))) {
+        QTest::keyClicks(view, action.mid(5));
+    } else if (action == QLatin1String("key:Delete")) {
+        QTest::keyClick(view, Qt::Key_Delete);
+    } else if (action == QLatin1String("key:CtrlDelete")) {
+        QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    } else if (action == QLatin1String("key:Insert")) {
+        QTest::keyClick(view, Qt::Key_Insert);
+    } else if (action == QLatin1String("key:F2")) {
+        QTest::keyClick(view, Qt::Key_F2);
+    } else if (action == QLatin1String("key:Return")) {
+        QTest::keyClick(view, Qt::Key_Return);
+    } else if (action == QLatin1String("key:Backspace")) {
+        QTest::keyClick(view, Qt::Key_Backspace);
+    } else if (action == QLatin1String("doubleclick")) {
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, bench.cellRect(5, column).center());
+    } else if (action.startsWith(QLatin1String("compose:"))) {
+        QInputMethodEvent preedit(action.mid(8), {});
+        QCoreApplication::sendEvent(view, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(action.mid(8));
+        QCoreApplication::sendEvent(view, &commit);
+    } else {
+        QFAIL("unknown action");
+    }
+    QCoreApplication::processEvents();
+
+    // No editor opened, nothing moved, nothing changed on screen or in the database.
+    QVERIFY(view->findChildren<QLineEdit *>().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), view); // an editor would have taken the focus
+    QVERIFY(!view->isPersistentEditorOpen(currentBefore));
+    QCOMPARE(bench.query.RecNo(), qint64(5));
+    QCOMPARE(view->currentIndex(), currentBefore);
+    QCOMPARE(bench.shownValues(), shownBefore);
+    QVERIFY(bench.query.Active());
+    QCOMPARE(m_db->count(QStringLiteral("SELECT count(*) FROM numbers600")), qint64(600));
+    QCOMPARE(m_db->count(QStringLiteral("SELECT count(*) FROM numbers600 WHERE label = 'row ' || n")), qint64(600));
+}
+
+void TestComponents::gridModelIsReadOnly()
+{
+    GridBench bench(3);
+    bench.query.Open();
+    const QModelIndex cell = bench.model()->index(1, 1);
+    QVERIFY(cell.isValid());
+    QVERIFY(!(bench.model()->flags(cell) & Qt::ItemIsEditable));
+    QVERIFY(!bench.model()->setData(cell, QStringLiteral("changed")));
+    QCOMPARE(cell.data().toString(), QStringLiteral("row 1"));
+    QCOMPARE(bench.view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!bench.model()->insertRows(0, 1));
+    QVERIFY(!bench.model()->removeRows(0, 1));
+    QCOMPARE(bench.query.KnownRowCount(), qint64(3));
+}
+
+void TestComponents::clickingARowMakesItCurrent()
+{
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    bench.query.Open();
+
+    QTest::mouseClick(bench.view()->viewport(), Qt::LeftButton, {}, bench.cellRect(3, 1).center());
+    QCOMPARE(bench.query.RecNo(), qint64(3));
+    QVERIFY(!bench.query.Bof());
+    QVERIFY(!bench.query.Eof());
+    QCOMPARE(navigatorState(*bench.navigator), QStringLiteral("FPNL"));
+    verifyGridFollowsDataSet(bench);
+
+    // Down moves the dataset on by one, and the grid follows.
+    QTest::keyClick(bench.view(), Qt::Key_Down);
+    QCOMPARE(bench.query.RecNo(), qint64(4));
+    verifyGridFollowsDataSet(bench);
+
+    // Clicking the first row leaves the beginning flag clear, as any step onto it does.
+    QTest::mouseClick(bench.view()->viewport(), Qt::LeftButton, {}, bench.cellRect(0, 0).center());
+    QCOMPARE(bench.query.RecNo(), qint64(0));
+    QVERIFY(!bench.query.Bof());
+    verifyGridFollowsDataSet(bench);
+
+    // Clicking the current row again moves nothing.
+    QSignalSpy row(&bench.query, &TQuery::currentRowChanged);
+    QTest::mouseClick(bench.view()->viewport(), Qt::LeftButton, {}, bench.cellRect(0, 1).center());
+    QCOMPARE(row.size(), 0);
+}
+
+void TestComponents::gridKeysMoveTheDataSet_data()
+{
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<qint64>("rowsMoved");  // plus pagesMoved full pages
+    QTest::addColumn<int>("pagesMoved");
+    QTest::addColumn<qint64>("expected"); // when not -1: the row, whatever the page size
+    QTest::addColumn<bool>("bof");
+    QTest::addColumn<bool>("eof");
+
+    const int none = int(Qt::NoModifier);
+    const int control = int(Qt::ControlModifier);
+    QTest::newRow("Down") << qint64(5) << int(Qt::Key_Down) << none << qint64(1) << 0 << qint64(-1) << false << false;
+    QTest::newRow("Up") << qint64(5) << int(Qt::Key_Up) << none << qint64(-1) << 0 << qint64(-1) << false << false;
+    QTest::newRow("Up on the first row") << qint64(0) << int(Qt::Key_Up) << none << qint64(0) << 0 << qint64(0)
+                                         << true << false;
+    QTest::newRow("Down on the last row") << qint64(599) << int(Qt::Key_Down) << none << qint64(0) << 0
+                                          << qint64(599) << false << true;
+    QTest::newRow("Down across the first page") << qint64(255) << int(Qt::Key_Down) << none << qint64(1) << 0
+                                                << qint64(-1) << false << false;
+    QTest::newRow("PageDown") << qint64(5) << int(Qt::Key_PageDown) << none << qint64(0) << 1 << qint64(-1) << false
+                              << false;
+    QTest::newRow("PageUp") << qint64(50) << int(Qt::Key_PageUp) << none << qint64(0) << -1 << qint64(-1) << false
+                            << false;
+    QTest::newRow("PageUp near the top") << qint64(2) << int(Qt::Key_PageUp) << none << qint64(0) << 0 << qint64(0)
+                                         << true << false;
+    QTest::newRow("PageDown near the end") << qint64(597) << int(Qt::Key_PageDown) << none << qint64(0) << 0
+                                           << qint64(599) << false << true;
+    QTest::newRow("Ctrl+End") << qint64(5) << int(Qt::Key_End) << control << qint64(0) << 0 << qint64(599) << false
+                              << true;
+    QTest::newRow("Ctrl+Home") << qint64(300) << int(Qt::Key_Home) << control << qint64(0) << 0 << qint64(0) << true
+                               << false;
+    QTest::newRow("Home alone stays on the row") << qint64(5) << int(Qt::Key_Home) << none << qint64(0) << 0
+                                                 << qint64(5) << false << false;
+    QTest::newRow("End alone stays on the row") << qint64(5) << int(Qt::Key_End) << none << qint64(0) << 0
+                                                << qint64(5) << false << false;
+    QTest::newRow("Right stays on the row") << qint64(5) << int(Qt::Key_Right) << none << qint64(0) << 0
+                                            << qint64(5) << false << false;
+}
+
+void TestComponents::gridKeysMoveTheDataSet()
+{
+    QFETCH(qint64, start);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(qint64, rowsMoved);
+    QFETCH(int, pagesMoved);
+    QFETCH(qint64, expected);
+    QFETCH(bool, bof);
+    QFETCH(bool, eof);
+
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    bench.query.Open();
+    bench.query.MoveBy(start);
+    QCOMPARE(bench.query.RecNo(), start);
+    verifyGridFollowsDataSet(bench);
+    if (QTest::currentTestFailed())
+        return;
+
+    QTest::keyClick(bench.view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    const qint64 target = expected >= 0 ? expected : start + rowsMoved + pagesMoved * bench.grid->fullyVisibleRows();
+    QCOMPARE(bench.query.RecNo(), target);
+    QCOMPARE(bench.query.Bof(), bof);
+    QCOMPARE(bench.query.Eof(), eof);
+    verifyGridFollowsDataSet(bench);
+}
+
+void TestComponents::dataSetMovesScrollTheGrid()
+{
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    bench.query.Open();
+    const int page = bench.grid->fullyVisibleRows();
+
+    for (int step = 1; step <= page * 3; ++step) {
+        bench.query.Next();
+        QCOMPARE(bench.query.RecNo(), qint64(step));
+        verifyGridFollowsDataSet(bench);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // Stepping down keeps the current row at the bottom of the grid.
+    QCOMPARE(bench.model()->top(), qint64(page * 3 - page + 1));
+    QCOMPARE(bench.grid->verticalScrollBar()->value(), int(bench.model()->top()));
+
+    bench.query.Last();
+    verifyGridFollowsDataSet(bench);
+    QCOMPARE(bench.model()->top(), qint64(600 - page));
+    QCOMPARE(bench.grid->verticalScrollBar()->value(), bench.grid->verticalScrollBar()->maximum());
+
+    bench.query.MoveBy(-300);
+    verifyGridFollowsDataSet(bench);
+    QCOMPARE(bench.model()->top(), qint64(299)); // stepping up keeps it at the top
+
+    bench.query.First();
+    verifyGridFollowsDataSet(bench);
+    QCOMPARE(bench.model()->top(), qint64(0));
+    QCOMPARE(bench.grid->verticalScrollBar()->value(), 0);
+}
+
+void TestComponents::scrollingToTheEndShowsTheLastRows()
+{
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    bench.query.Open();
+    QScrollBar *bar = bench.grid->verticalScrollBar();
+    const int page = bench.grid->fullyVisibleRows();
+    // The scroll bar spans the rows known so far: the first page.
+    QCOMPARE(bar->maximum(), TQuery::PageSize - page);
+
+    // Dragging to the end reads on; the scroll bar grows until the end is reached.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        if (bench.query.RowCountComplete() && bar->value() == bar->maximum())
+            break;
+    }
+    QVERIFY(bench.query.RowCountComplete());
+    QCOMPARE(bar->maximum(), 600 - page);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(bench.model()->top(), qint64(600 - page));
+    QVERIFY(bench.model()->rowCount() >= page);
+    const qint64 top = bench.model()->top();
+    for (int row = 0; row < bench.model()->rowCount(); ++row) {
+        QCOMPARE(bench.model()->index(row, 0).data().toLongLong(), top + row);
+        QCOMPARE(bench.model()->index(row, 1).data().toString(), QStringLiteral("row %1").arg(top + row));
+    }
+    // The last row is on screen whole.
+    const QRect last = bench.view()->visualRect(bench.model()->index(599 - int(top), 1));
+    QVERIFY(bench.view()->viewport()->rect().contains(last));
+
+    // Scrolling showed other rows; the current row is still the first.
+    QCOMPARE(bench.query.RecNo(), qint64(0));
+    QVERIFY(bench.query.Bof());
+
+    // Back at the start, the first rows and the current row show again.
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    QCOMPARE(bench.model()->top(), qint64(0));
+    verifyGridFollowsDataSet(bench);
+}
+
+void TestComponents::aKeyAfterScrollingAwayBringsTheCurrentRowBack()
+{
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    bench.query.Open();
+    bench.grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    bench.grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QVERIFY(bench.model()->top() > 0);
+    QCOMPARE(bench.query.RecNo(), qint64(0));
+    // The current row is off screen: no shown row carries the indicator.
+    for (int row = 0; row < bench.model()->rowCount(); ++row)
+        QVERIFY(bench.model()->headerData(row, Qt::Vertical, Qt::DecorationRole).isNull());
+
+    QTest::keyClick(bench.view(), Qt::Key_Down);
+    QCOMPARE(bench.query.RecNo(), qint64(1));
+    verifyGridFollowsDataSet(bench);
+}
+
+void TestComponents::closingTheQueryEmptiesGridAndNavigator()
+{
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    bench.query.Open();
+    bench.query.MoveBy(40);
+    QVERIFY(bench.model()->rowCount() > 0);
+    bench.query.Close();
+    QCOMPARE(bench.model()->rowCount(), 0);
+    QCOMPARE(bench.model()->columnCount(), 0);
+    QCOMPARE(navigatorState(*bench.navigator), QStringLiteral("...."));
+    QCOMPARE(bench.grid->verticalScrollBar()->maximum(), 0);
+
+    // Keys on a closed grid do nothing.
+    QTest::keyClick(bench.view(), Qt::Key_Down);
+    QTest::keyClick(bench.view(), Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(!bench.query.Active());
+
+    // Another statement opened on the same query shows its own fields.
+    bench.query.SQL().setLines({QStringLiteral("select label from numbers3 order by n desc")});
+    bench.query.Open();
+    QCOMPARE(bench.titles(), QStringList({"label"}));
+    QCOMPARE(bench.model()->rowCount(), 3);
+    QCOMPARE(bench.model()->index(0, 0).data().toString(), QStringLiteral("row 2"));
+    QCOMPARE(navigatorState(*bench.navigator), QStringLiteral("..NL"));
+}
+
+// ----------------------------------------------------------- TApplication
+
+void TestComponents::titleOf_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain name") << "tblcreate" << "tblcreate";
+    QTest::newRow("capitals with extension in a folder") << "/x/TBLCREATE.EXE" << "Tblcreate";
+    QTest::newRow("mixed case") << "/usr/local/bin/TblCreate" << "Tblcreate";
+    QTest::newRow("everything from the first full stop goes") << "/opt/tbl.create.exe" << "tbl";
+    QTest::newRow("full stop in the folder only") << "/opt/v1.2/tblcreate" << "tblcreate";
+    QTest::newRow("first letter kept as it is") << "tBLCREATE" << "tblcreate";
+    QTest::newRow("Korean name") << "/opt/학사관리.exe" << "학사관리";
+    QTest::newRow("accented capitals") << "/opt/ÉCOLE" << "École";
+    QTest::newRow("digits and underscores") << "/build/TST_Window2" << "Tst_window2";
+    QTest::newRow("name starting with a full stop") << "/home/u/.hidden" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestComponents::titleOf()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(TApplication::TitleOf(path), title);
+}
+
+void TestComponents::titleIsTheProgramFilesOwn()
+{
+    QCOMPARE(TApplication::Title(), QStringLiteral("tst_components"));
+    QCOMPARE(TApplication::Title(), TApplication::TitleOf(QCoreApplication::applicationFilePath()));
+}
+
+void TestComponents::withFullStop_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "table not found" << "table not found.";
+    QTest::newRow("capital") << "Error" << "Error.";
+    QTest::newRow("digit") << "error 42" << "error 42.";
+    QTest::newRow("Korean") << "테이블이 없습니다" << "테이블이 없습니다.";
+    QTest::newRow("colon") << "reason:" << "reason:.";
+    QTest::newRow("slash (just above the full stop)") << "a/b/" << "a/b/.";
+    QTest::newRow("quote") << "near \"x\"" << "near \"x\"";
+    QTest::newRow("closing parenthesis") << "(see log)" << "(see log)";
+    QTest::newRow("full stop") << "Done." << "Done.";
+    QTest::newRow("comma") << "a," << "a,";
+    QTest::newRow("exclamation mark") << "Stop!" << "Stop!";
+    QTest::newRow("hyphen (just below the full stop)") << "a -" << "a -";
+    QTest::newRow("blank") << "trailing " << "trailing ";
+    QTest::newRow("line break") << "two\nlines\n" << "two\nlines\n";
+    QTest::newRow("question mark") << "why?" << "why?.";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestComponents::withFullStop()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(TApplication::WithFullStop(message), shown);
+}
+
+void TestComponents::handlerErrorIsReportedInOneBox_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("standard error") << Failure::Standard << "boom.";
+    QTest::newRow("engine error names the alias") << Failure::Engine << "no such table: x\n별칭: haksa.";
+    QTest::newRow("message with its own full stop") << Failure::EndsWithFullStop << "Disk is full.";
+    QTest::newRow("Korean message") << Failure::Korean << "테이블이 없습니다.";
+    QTest::newRow("not a standard error") << Failure::NotStandard << "unknown error.";
+}
+
+void TestComponents::handlerErrorIsReportedInOneBox()
+{
+    QFETCH(Failure, failure);
+    QFETCH(QString, text);
+
+    TForm window;
+    window.resize(200, 100);
+    auto *button = new TSpeedButton(&window);
+    button->setGeometry(10, 10, 33, 22);
+    int clicks = 0;
+    connect(button, &TSpeedButton::Click, &window, [&](QObject *) {
+        ++clicks;
+        fail(failure);
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    ModalBoxAnswerer answerer;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+    QCOMPARE(answerer.boxes().size(), 1);
+    const RecordedBox &box = answerer.boxes().first();
+    QCOMPARE(box.caption, TApplication::Title());
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.buttons, QStringList({"OK"}));
+    QVERIFY(box.applicationModal);
+
+    // The program goes on: the window is still there and the button works again.
+    QVERIFY(window.isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 2);
+    QCOMPARE(answerer.boxes().size(), 2);
+    QCOMPARE(answerer.boxes().at(1).text, text);
+}
+
+void TestComponents::eventErrorsDoNotCrossTheLoop_data()
+{
+    QTest::addColumn<QString>("delivery");
+    QTest::newRow("key event sent") << "sent";
+    QTest::newRow("key event posted") << "posted";
+    QTest::newRow("timer") << "timer";
+}
+
+void TestComponents::eventErrorsDoNotCrossTheLoop()
+{
+    QFETCH(QString, delivery);
+    FailingWidget widget;
+    widget.resize(100, 100);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    ModalBoxAnswerer answerer;
+
+    QString expected = QStringLiteral("key handler failed.");
+    if (delivery == QLatin1String("sent")) {
+        QTest::keyClick(&widget, Qt::Key_A);
+        QCOMPARE(widget.keys, 1);
+    } else if (delivery == QLatin1String("posted")) {
+        QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        QCoreApplication::processEvents();
+        QCOMPARE(widget.keys, 1);
+    } else {
+        bool fired = false;
+        QTimer::singleShot(0, &widget, [&] {
+            fired = true;
+            throw std::runtime_error("timer handler failed");
+        });
+        QTRY_VERIFY(fired);
+        expected = QStringLiteral("timer handler failed.");
+    }
+    QCOMPARE(answerer.boxes().size(), 1);
+    QCOMPARE(answerer.boxes().first().caption, TApplication::Title());
+    QCOMPARE(answerer.boxes().first().icon, QMessageBox::Critical);
+    QCOMPARE(answerer.boxes().first().text, expected);
+    QVERIFY(widget.isVisible());
+}
+
+void TestComponents::guardTellsWhetherTheHandlerSucceeded()
+{
+    ModalBoxAnswerer answerer;
+    int ran = 0;
+    QVERIFY(TApplication::Guard([&] { ++ran; }));
+    QCOMPARE(answerer.boxes().size(), 0);
+    QVERIFY(!TApplication::Guard([&] {
+        ++ran;
+        throw DbError(QStringLiteral("database is locked."), alias);
+    }));
+    QCOMPARE(ran, 2);
+    QCOMPARE(answerer.boxes().size(), 1);
+    QCOMPARE(answerer.boxes().first().text, QStringLiteral("database is locked.\n별칭: haksa."));
+
+    QCOMPARE(TApplication::KindOf(DbError(QStringLiteral("x"), alias)), QStringLiteral("DbError"));
+    QCOMPARE(TApplication::KindOf(std::runtime_error("x")), QStringLiteral("Exception"));
+    QCOMPARE(TApplication::MessageOf(std::runtime_error("한글 메시지")), QStringLiteral("한글 메시지"));
+}
+
+// ----------------------------------------------------------- TSpeedButton
+
+void TestComponents::speedButtonNeverTakesTheFocus()
+{
+    TForm window;
+    window.resize(300, 100);
+    auto *edit = new TEdit(&window);
+    edit->setGeometry(8, 8, 121, 21);
+    auto *button = new TSpeedButton(&window);
+    button->setGeometry(144, 8, 33, 22);
+    QObject *sender = nullptr;
+    int clicks = 0;
+    connect(button, &TSpeedButton::Click, &window, [&](QObject *from) {
+        sender = from;
+        ++clicks;
+    });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QCOMPARE(QApplication::focusWidget(), edit);
+
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!button->autoDefault());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+    QCOMPARE(sender, button);
+    QCOMPARE(QApplication::focusWidget(), edit);
+
+    // Tab never stops on it.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != button);
+
+    // A disabled button does not click.
+    button->setEnabled(false);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+}
+
+void TestComponents::speedButtonCommitsTheCompositionFirst_data()
+{
+    QTest::addColumn<QString>("typed");     // committed before the composition
+    QTest::addColumn<QString>("composing"); // still being composed when the button is clicked
+    QTest::addColumn<bool>("committedByInputMethod");
+    QTest::addColumn<QString>("seen");
+
+    QTest::newRow("one syllable being composed") << "" << "표" << false << "표";
+    QTest::newRow("typed text and a syllable") << "성적" << "표" << false << "성적표";
+    QTest::newRow("the input method committed it already") << "성적" << "표" << true << "성적표";
+    QTest::newRow("nothing being composed") << "grades" << "" << false << "grades";
+}
+
+// The offscreen platform runs no input method: QInputMethod::commit() does
+// nothing there. The edit keeps track of what is being composed in it, so the
+// button commits that itself when the platform did not.
+void TestComponents::speedButtonCommitsTheCompositionFirst()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, composing);
+    QFETCH(bool, committedByInputMethod);
+    QFETCH(QString, seen);
+
+    TForm window;
+    window.resize(300, 100);
+    auto *edit = new TEdit(&window);
+    edit->setGeometry(8, 8, 121, 21);
+    auto *button = new TSpeedButton(&window);
+    button->setGeometry(144, 8, 33, 22);
+    QStringList textsSeen;
+    connect(button, &TSpeedButton::Click, &window, [&](QObject *) { textsSeen << edit->text(); });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+
+    if (!typed.isEmpty()) {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QCoreApplication::sendEvent(edit, &commit);
+    }
+    if (!composing.isEmpty()) {
+        QInputMethodEvent preedit(composing, {});
+        QCoreApplication::sendEvent(edit, &preedit);
+        QCOMPARE(edit->text(), typed); // being composed: not yet part of the text
+    }
+    if (committedByInputMethod) {
+        QInputMethodEvent commit;
+        commit.setCommitString(composing);
+        QCoreApplication::sendEvent(edit, &commit);
+    }
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(textsSeen, QStringList({seen}));
+    QCOMPARE(edit->text(), seen);
+    QCOMPARE(QApplication::focusWidget(), edit);
+
+    // A second click finds nothing more to commit.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(textsSeen, QStringList({seen, seen}));
+
+    // Text replaced while composing drops the composition.
+    if (!composing.isEmpty()) {
+        QInputMethodEvent preedit(composing, {});
+        QCoreApplication::sendEvent(edit, &preedit);
+        edit->setText(QStringLiteral("new"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(textsSeen.last(), QStringLiteral("new"));
+    }
+}
+
+// ------------------------------------------------------------ TMessageBox
+
+void TestComponents::errorBoxIsOwnedAndPlain()
+{
+    TForm owner;
+    owner.setGeometry(100, 100, 400, 300);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    ModalBoxAnswerer answerer;
+    TMessageBox::ErrorBox(&owner, QStringLiteral("테이블 이름을 입력하세요"), QStringLiteral("에러세지"));
+    QCOMPARE(answerer.boxes().size(), 1);
+    const RecordedBox &box = answerer.boxes().first();
+    QCOMPARE(box.owner, &owner);
+    QCOMPARE(box.caption, QStringLiteral("에러세지"));
+    QCOMPARE(box.text, QStringLiteral("테이블 이름을 입력하세요")); // no full stop added
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, QStringList({"OK"}));
+    QVERIFY(box.applicationModal);
+}
+
+void TestComponents::informationIsCaptionedWithTheTitleAndCentred()
+{
+    ModalBoxAnswerer answerer;
+    TMessageBox::Information(QStringLiteral("grades 테이블이 생성되었습니다"));
+    QCOMPARE(answerer.boxes().size(), 1);
+    const RecordedBox &box = answerer.boxes().first();
+    QCOMPARE(box.caption, TApplication::Title());
+    QCOMPARE(box.text, QStringLiteral("grades 테이블이 생성되었습니다"));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, QStringList({"OK"}));
+    QCOMPARE(box.owner, nullptr);
+    QVERIFY2(isCentredOnScreen(box.geometry),
+             qPrintable(QStringLiteral("frame centre (%1,%2)").arg(box.geometry.center().x()).arg(box.geometry.center().y())));
+}
+
+void TestComponents::warningConfirmationLooks()
+{
+    ModalBoxAnswerer answerer;
+    TMessageBox::WarningConfirmation(QStringLiteral("grades이라는 테이블을 삭제할까"));
+    QCOMPARE(answerer.boxes().size(), 1);
+    const RecordedBox &box = answerer.boxes().first();
+    QCOMPARE(box.caption, QStringLiteral("Warning"));
+    QCOMPARE(box.text, QStringLiteral("grades이라는 테이블을 삭제할까"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QStringList buttons = box.buttons;
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({"No", "Yes"}));
+    QCOMPARE(box.defaultButton, QStringLiteral("Yes"));
+    QCOMPARE(box.escapeButton, QStringLiteral("No"));
+    QCOMPARE(box.owner, nullptr);
+    QVERIFY(isCentredOnScreen(box.geometry));
+}
+
+void TestComponents::warningConfirmationAnswers_data()
+{
+    QTest::addColumn<int>("answerKind");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Yes") << int(BoxAnswer::Button) << int(QMessageBox::Yes) << int(QMessageBox::Yes);
+    QTest::newRow("No") << int(BoxAnswer::Button) << int(QMessageBox::No) << int(QMessageBox::No);
+    QTest::newRow("Escape") << int(BoxAnswer::Escape) << 0 << int(QMessageBox::No);
+    QTest::newRow("close box") << int(BoxAnswer::CloseBox) << 0 << int(QMessageBox::No);
+}
+
+void TestComponents::warningConfirmationAnswers()
+{
+    QFETCH(int, answerKind);
+    QFETCH(int, button);
+    QFETCH(int, result);
+    BoxAnswer answer;
+    answer.kind = BoxAnswer::Kind(answerKind);
+    answer.button = QMessageBox::StandardButton(button);
+    ModalBoxAnswerer answerer({answer});
+    QCOMPARE(int(TMessageBox::WarningConfirmation(QStringLiteral("x"))), result);
+    QCOMPARE(answerer.boxes().size(), 1);
+}
+
+void TestComponents::applicationErrorBox()
+{
+    ModalBoxAnswerer answerer;
+    TMessageBox::ApplicationError(QStringLiteral("DbError"), QStringLiteral("alias 'haksa' is not defined"));
+    QCOMPARE(answerer.boxes().size(), 1);
+    const RecordedBox &box = answerer.boxes().first();
+    QCOMPARE(box.caption, QStringLiteral("Application Error"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QStringList({"OK"}));
+    QVERIFY2(box.text.endsWith(QLatin1String("alias 'haksa' is not defined.")), qPrintable(box.text));
+    QVERIFY(box.text.contains(QLatin1String("DbError")));
+    QVERIFY(isCentredOnScreen(box.geometry));
+}
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    app.Initialize();
+    TestComponents tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_components.moc"
