@@ -138,8 +138,10 @@ void Connection::openSqlite(QSqlDatabase &db)
 
     // Opened through a URI with mode=rw so that SQLite never creates a file
     // that vanished between the check above and the open.
+    // (mode=ro when the alias asks for a read-only database: SQLite refuses rw then.)
+    const bool readOnly = hasOption(m_settings.options, QStringLiteral("QSQLITE_OPEN_READONLY"));
     QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
-    uri.setQuery(QStringLiteral("mode=rw"));
+    uri.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
     db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
     db.setConnectOptions(joinOptions(
         QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs), m_settings.options));
