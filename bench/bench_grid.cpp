@@ -1,0 +1,1149 @@
+// How the program's grid copes with huge tables: first rows on screen, memory,
+// Last, single steps, and creating a table from a large join. Every figure is
+// printed beside a reference measured in the same run (the 1-row table, the
+// sqlite3 shell, psql) with the ratio and the target it is meant to stay
+// within. Nothing here fails on a time: it only measures and prints.
+//
+// The parent process runs each measurement in a fresh child process (this
+// same program, re-executed with --child), so that one case's memory and
+// caches inside the process never reach the next. The OS file cache is left
+// warm on purpose.
+//
+// Parent:
+//   bench_grid --sqlite-ref LABEL=PATH [--sqlite LABEL=PATH]... [--fill-db PATH]
+//              [--pg-host DIR --pg-port N --pg-user NAME
+//               --pg-ref LABEL=DB [--pg LABEL=DB]... [--pg-fill DB]]
+//              [--runs N] [--fill-runs N] [--steps N] [--work DIR]
+//              [--sqlite3 PATH] [--psql PATH]
+//   The PostgreSQL password comes from the environment (PGPASSWORD), never
+//   from the command line.
+// Children (started by the parent):
+//   bench_grid --child grid --config INI
+//   bench_grid --child fill --config INI --table NAME
+//   They print key=value lines on standard output.
+
+#include "AliasConfig.h"
+#include "TApplication.h"
+#include "TDBGrid.h"
+#include "TDBGridModel.h"
+#include "TDBNavigator.h"
+#include "TEdit.h"
+#include "TQuery.h"
+#include "TableStatements.h"
+#include "Unit1.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSysInfo>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------- helpers
+
+double msSince(const QElapsedTimer &clock, qint64 startNs)
+{
+    return double(clock.nsecsElapsed() - startNs) / 1e6;
+}
+
+// Resident memory of this process in kB (VmRSS of /proc/self/status).
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray text = status.readAll();
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double maximum(const std::vector<double> &values)
+{
+    return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
+}
+
+void emitValue(const char *key, double value)
+{
+    std::printf("%s=%.6f\n", key, value);
+    std::fflush(stdout);
+}
+
+void emitText(const char *key, const QString &value)
+{
+    QString oneLine = value;
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::printf("%s=%s\n", key, oneLine.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` passed; whether it held.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- child side
+
+// Watches the paints of the grid's viewport from outside: the paint event is
+// passed on first, so the time taken is when the rows are painted.
+class PaintProbe : public QObject
+{
+public:
+    PaintProbe(TDBGrid *grid, const QElapsedTimer &clock)
+        : m_grid(grid)
+        , m_clock(clock)
+    {
+        m_grid->view()->viewport()->installEventFilter(this);
+    }
+
+    int paints = 0;
+    qint64 firstRowsPaintNs = -1; // end of the first paint that showed rows
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || m_inside || watched != m_grid->view()->viewport())
+            return false;
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, event); // the grid's own painting
+        m_inside = false;
+        ++paints;
+        if (firstRowsPaintNs < 0 && m_grid->model()->rowCount() > 0)
+            firstRowsPaintNs = m_clock.nsecsElapsed();
+        return true;
+    }
+
+private:
+    TDBGrid *m_grid;
+    const QElapsedTimer &m_clock;
+    bool m_inside = false;
+};
+
+// Answers every modal box or dialog: OK for a message box, Cancel for any
+// other dialog (a login prompt). Records when the first message box showed.
+class BoxAnswerer : public QObject
+{
+public:
+    explicit BoxAnswerer(const QElapsedTimer &clock)
+        : m_clock(clock)
+    {
+    }
+
+    qint64 firstBoxNs = -1;
+    QStringList texts;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (!dialog || m_answered.contains(dialog))
+            return false;
+        m_answered << dialog;
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            if (firstBoxNs < 0)
+                firstBoxNs = m_clock.nsecsElapsed();
+            texts << box->text();
+            QTimer::singleShot(0, box, [box] {
+                if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                    ok->click();
+                else
+                    box->reject();
+            });
+        } else {
+            texts << QStringLiteral("dialog %1").arg(dialog->windowTitle());
+            QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_clock;
+    QList<QDialog *> m_answered;
+};
+
+struct StepTimes
+{
+    std::vector<double> call; // the click alone: dataset, grid window
+    std::vector<double> withEvents; // the click and the events it left (repaint)
+    int skipped = 0;
+};
+
+StepTimes stepMany(QToolButton *button, int count, const QElapsedTimer &clock)
+{
+    StepTimes times;
+    for (int i = 0; i < count; ++i) {
+        if (!button->isEnabled()) {
+            ++times.skipped;
+            continue;
+        }
+        const qint64 start = clock.nsecsElapsed();
+        button->click();
+        times.call.push_back(msSince(clock, start));
+        QCoreApplication::processEvents();
+        times.withEvents.push_back(msSince(clock, start));
+    }
+    return times;
+}
+
+void emitSteps(const char *prefix, const StepTimes &times)
+{
+    const QByteArray p(prefix);
+    emitValue((p + "_median_ms").constData(), median(times.call));
+    emitValue((p + "_max_ms").constData(), maximum(times.call));
+    emitValue((p + "_events_median_ms").constData(), median(times.withEvents));
+    emitValue((p + "_count").constData(), double(times.call.size()));
+}
+
+struct ShownForm
+{
+    Tfrmtblcreate *form = nullptr;
+    PaintProbe *probe = nullptr;
+};
+
+// Creates and shows the window, timing from the start of its construction
+// (which opens Query1) to the end of the grid's first paint with rows.
+std::optional<ShownForm> showForm(const QElapsedTimer &clock, bool report)
+{
+    const qint64 start = clock.nsecsElapsed();
+    ShownForm shown;
+    try {
+        shown.form = new Tfrmtblcreate;
+    } catch (const std::exception &error) {
+        emitText("error", QStringLiteral("creating the window: ") + TApplication::MessageOf(error));
+        return std::nullopt;
+    }
+    const double constructed = msSince(clock, start);
+    shown.probe = new PaintProbe(shown.form->DBGrid1, clock);
+    shown.form->show();
+    if (!spinUntil([&] { return shown.probe->firstRowsPaintNs >= 0; }, 120000)) {
+        emitText("error", QStringLiteral("the grid never painted rows"));
+        return std::nullopt;
+    }
+    if (report) {
+        emitValue("construct_ms", constructed);
+        emitValue("first_rows_ms", double(shown.probe->firstRowsPaintNs - start) / 1e6);
+    }
+    return shown;
+}
+
+int childGrid(const QElapsedTimer &clock, BoxAnswerer &boxes, int steps, int startSteps, bool firstOnly)
+{
+    emitValue("rss_start_kb", double(residentKb()));
+    const std::optional<ShownForm> shown = showForm(clock, true);
+    if (!shown)
+        return 1;
+    if (firstOnly) {
+        delete shown->form;
+        return boxes.texts.isEmpty() ? 0 : 1;
+    }
+    Tfrmtblcreate *form = shown->form;
+    TQuery *query = form->Query1;
+    TDBGrid *grid = form->DBGrid1;
+    TDBNavigator *navigator = form->DBNavigator1;
+    emitValue("rss_first_kb", double(residentKb()));
+    emitValue("rows_first_window", grid->model()->rowCount());
+
+    // Single steps near the start.
+    emitSteps("next_start", stepMany(navigator->button(TDBNavigator::nbNext), startSteps, clock));
+    emitSteps("prior_start", stepMany(navigator->button(TDBNavigator::nbPrior), startSteps, clock));
+
+    // Last, through the navigator as a user presses it.
+    QToolButton *last = navigator->button(TDBNavigator::nbLast);
+    if (last->isEnabled()) {
+        const qint64 start = clock.nsecsElapsed();
+        last->click();
+        emitValue("last_ms", msSince(clock, start));
+        QCoreApplication::processEvents();
+        emitValue("last_events_ms", msSince(clock, start));
+    } else { // a result without a second row: already at the end
+        emitValue("last_ms", 0);
+        emitValue("last_events_ms", 0);
+    }
+    emitValue("rows", double(query->KnownRowCount()));
+    emitValue("recno_after_last", double(query->RecNo()));
+    emitValue("rss_last_kb", double(residentKb()));
+
+    // Stepping around the end, then the scroll bar to ten places.
+    emitSteps("prior_end", stepMany(navigator->button(TDBNavigator::nbPrior), steps, clock));
+    emitSteps("next_end", stepMany(navigator->button(TDBNavigator::nbNext), steps, clock));
+    QScrollBar *bar = grid->verticalScrollBar();
+    std::vector<double> scrolls;
+    const int top = bar->maximum();
+    for (int i = 0; i < 10; ++i) {
+        const int value = int(qint64(top) * i / 9);
+        const qint64 start = clock.nsecsElapsed();
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        scrolls.push_back(msSince(clock, start));
+    }
+    emitValue("scroll_median_ms", median(scrolls));
+    emitValue("scroll_max_ms", maximum(scrolls));
+    emitValue("scroll_range", top);
+    emitValue("rss_steps_kb", double(residentKb()));
+    emitValue("paints", shown->probe->paints);
+    emitValue("boxes", boxes.texts.size());
+    if (!boxes.texts.isEmpty())
+        emitText("error", QStringLiteral("unexpected box: ") + boxes.texts.join(QStringLiteral(" | ")));
+    delete form;
+    return boxes.texts.isEmpty() ? 0 : 1;
+}
+
+int childFill(const QElapsedTimer &clock, BoxAnswerer &boxes, const QString &table)
+{
+    const std::optional<ShownForm> shown = showForm(clock, false);
+    if (!shown)
+        return 1;
+    Tfrmtblcreate *form = shown->form;
+    qint64 start = -1;
+    qint64 openedNs = -1;
+    QObject::connect(form->Query1, &TQuery::activeChanged, form, [&](bool active) {
+        if (active && start >= 0 && openedNs < 0)
+            openedNs = clock.nsecsElapsed();
+    });
+    form->Edit1->setText(table);
+    boxes.firstBoxNs = -1;
+    boxes.texts.clear();
+    start = clock.nsecsElapsed();
+    form->btntblcreateClick(nullptr);
+    const double returned = msSince(clock, start);
+    if (openedNs < 0) {
+        emitText("error", QStringLiteral("the new table was not opened: ") + boxes.texts.join(QStringLiteral(" | ")));
+        return 1;
+    }
+    emitValue("fill_ms", double(openedNs - start) / 1e6);
+    if (boxes.firstBoxNs >= 0)
+        emitValue("fill_box_ms", double(boxes.firstBoxNs - start) / 1e6);
+    emitValue("fill_return_ms", returned);
+    emitText("box", boxes.texts.join(QStringLiteral(" | ")));
+    form->Query1->Last(); // untimed: how many rows the new table got
+    emitValue("fill_rows", double(form->Query1->KnownRowCount()));
+    delete form;
+    return 0;
+}
+
+int runChild(int argc, char **argv)
+{
+    QString mode, config, table;
+    int steps = 1000;
+    int startSteps = 200;
+    bool firstOnly = false;
+    for (int i = 2; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        const QString next = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+        if (arg == QLatin1String("--config")) { config = next; ++i; }
+        else if (arg == QLatin1String("--table")) { table = next; ++i; }
+        else if (arg == QLatin1String("--steps")) { steps = next.toInt(); ++i; }
+        else if (arg == QLatin1String("--start-steps")) { startSteps = next.toInt(); ++i; }
+        else if (arg == QLatin1String("--first-only")) firstOnly = true;
+        else if (mode.isEmpty()) mode = arg;
+    }
+    int qtArgc = 1;
+    TApplication app(qtArgc, argv);
+    app.Initialize();
+    AliasConfig::setConfigFileOverride(config);
+    QElapsedTimer clock;
+    clock.start();
+    BoxAnswerer boxes(clock);
+    app.installEventFilter(&boxes);
+    if (mode == QLatin1String("grid"))
+        return childGrid(clock, boxes, steps, startSteps, firstOnly);
+    if (mode == QLatin1String("fill"))
+        return childFill(clock, boxes, table);
+    std::fprintf(stderr, "unknown child mode\n");
+    return 2;
+}
+
+// ---------------------------------------------------------------- parent side
+
+using Values = std::map<QString, double>;
+
+struct ChildResult
+{
+    bool ok = false;
+    Values values;
+    QString error;
+    QString out; // everything printed on standard output
+};
+
+QString g_self;
+int g_steps = 1000;
+int g_childTimeoutMs = 900000;
+
+ChildResult runProcess(const QString &program, const QStringList &args, const QByteArray &input = {})
+{
+    ChildResult result;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    if (!process.waitForStarted(30000)) {
+        result.error = QStringLiteral("could not start %1").arg(program);
+        return result;
+    }
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(g_childTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        result.error = QStringLiteral("%1 did not finish in %2 s").arg(program).arg(g_childTimeoutMs / 1000);
+        return result;
+    }
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    QStringList texts;
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            texts << line;
+            continue;
+        }
+        const QString key = line.left(eq);
+        const QString value = line.mid(eq + 1);
+        bool number = false;
+        const double v = value.toDouble(&number);
+        if (key == QLatin1String("error"))
+            result.error = value;
+        else if (number)
+            result.values[key] = v;
+    }
+    result.values[QStringLiteral("_lines")] = texts.size();
+    result.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && result.error.isEmpty();
+    if (!result.ok && result.error.isEmpty())
+        result.error = QStringLiteral("exit %1: %2").arg(process.exitCode()).arg(err.right(300));
+    result.out = out;
+    return result;
+}
+
+ChildResult runChildProcess(const QStringList &args)
+{
+    return runProcess(g_self, args);
+}
+
+QString writeSqliteConfig(const QDir &work, const QString &name, const QString &database)
+{
+    const QString path = work.filePath(name + QStringLiteral(".ini"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    QTextStream(&file) << "[haksa]\ndriver=sqlite\ndatabase=" << QFileInfo(database).absoluteFilePath() << "\n";
+    return path;
+}
+
+struct PgServer
+{
+    QString host, port, user;
+    bool valid() const { return !host.isEmpty(); }
+};
+
+QString writePgConfig(const QDir &work, const QString &name, const PgServer &pg, const QString &database)
+{
+    const QString path = work.filePath(name + QStringLiteral(".ini"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    QTextStream(&file) << "[haksa]\ndriver=postgresql\nhost=" << pg.host << "\nport=" << pg.port << "\nuser=" << pg.user
+                       << "\ndatabase=" << database << "\n";
+    return path;
+}
+
+// The sqlite3 shell's own timing (.timer on) of each statement, added up; -1 on failure.
+double sqliteShellMs(const QString &sqlite3, const QString &database, const QString &statements, QString *error)
+{
+    const QByteArray input = (QStringLiteral(".bail on\n.timer on\n") + statements).toUtf8();
+    ChildResult r = runProcess(sqlite3, {QStringLiteral("-batch"), database}, input);
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        return -1;
+    }
+    static const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
+    double total = 0;
+    int found = 0;
+    for (auto it = runTime.globalMatch(r.out); it.hasNext();) {
+        total += it.next().captured(1).toDouble() * 1000;
+        ++found;
+    }
+    return found ? total : -1;
+}
+
+// psql's own timing (\timing on) of each statement, added up; -1 on failure.
+double psqlMs(const QString &psql, const PgServer &pg, const QString &database, const QString &statements, QString *error)
+{
+    const QByteArray input = (QStringLiteral("\\set ON_ERROR_STOP 1\n\\timing on\n") + statements).toUtf8();
+    ChildResult r = runProcess(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), pg.host,
+                                      QStringLiteral("-p"), pg.port, QStringLiteral("-U"), pg.user,
+                                      QStringLiteral("-d"), database},
+                               input);
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        return -1;
+    }
+    static const QRegularExpression time(QStringLiteral("Time: ([0-9.]+) ms"));
+    double total = 0;
+    int found = 0;
+    for (auto it = time.globalMatch(r.out); it.hasNext();) {
+        total += it.next().captured(1).toDouble();
+        ++found;
+    }
+    return found ? total : -1;
+}
+
+QString fillStatements(const QString &table)
+{
+    return TableStatements::createTable(table).join(QLatin1Char('\n')) + QStringLiteral(";\n")
+        + TableStatements::fillTable(table).join(QLatin1Char('\n')) + QStringLiteral(";\n");
+}
+
+// ---- the results and the table
+
+struct Series
+{
+    std::vector<double> values;
+    void add(double v)
+    {
+        if (v >= 0)
+            values.push_back(v);
+    }
+    double med() const { return median(values); }
+    bool empty() const { return values.empty(); }
+};
+
+struct CaseResult
+{
+    QString engine; // "SQLite" or "PostgreSQL"
+    QString label;  // "1", "1M", "10M"
+    bool reference = false;
+    std::map<QString, Series> series;
+    Series countRef; // the shell's count(*)
+    QStringList errors;
+    int runs = 0;      // full grid runs
+    int firstRuns = 0; // extra runs for the first rows only
+    double rows = -1;
+};
+
+QString fmtMs(double ms)
+{
+    if (ms < 0)
+        return QStringLiteral("-");
+    if (ms < 1)
+        return QString::number(ms, 'f', 3) + QStringLiteral(" ms");
+    if (ms < 100)
+        return QString::number(ms, 'f', 1) + QStringLiteral(" ms");
+    if (ms < 10000)
+        return QString::number(ms, 'f', 0) + QStringLiteral(" ms");
+    return QString::number(ms / 1000, 'f', 2) + QStringLiteral(" s");
+}
+
+QString fmtMb(double kb)
+{
+    return kb < 0 ? QStringLiteral("-") : QString::number(kb / 1024, 'f', 1) + QStringLiteral(" MB");
+}
+
+QString fmtRatio(double a, double b)
+{
+    if (a < 0 || b <= 0)
+        return QStringLiteral("-");
+    return QString::number(a / b, 'f', 2) + QStringLiteral("x");
+}
+
+QString fmtDiffMb(double kb, double refKb)
+{
+    if (kb < 0 || refKb < 0)
+        return QStringLiteral("-");
+    const double d = (kb - refKb) / 1024;
+    return (d >= 0 ? QStringLiteral("+") : QString()) + QString::number(d, 'f', 1) + QStringLiteral(" MB");
+}
+
+QString spread(const Series &s, bool mb = false)
+{
+    if (s.values.size() < 2)
+        return QString();
+    const auto [lo, hi] = std::minmax_element(s.values.begin(), s.values.end());
+    if (mb)
+        return QStringLiteral("runs %1..%2").arg(fmtMb(*lo), fmtMb(*hi));
+    return QStringLiteral("runs %1..%2").arg(fmtMs(*lo), fmtMs(*hi));
+}
+
+QString notes(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &part : parts)
+        if (!part.isEmpty())
+            kept << part;
+    return kept.join(QStringLiteral("; "));
+}
+
+struct Row
+{
+    QString c[8];
+};
+
+class Table
+{
+public:
+    void add(const QString &caseName, const QString &measure, const QString &figure, const QString &reference,
+             const QString &ratio, const QString &target, const QString &met, const QString &notes)
+    {
+        m_rows.push_back({{caseName, measure, figure, reference, ratio, target, met, notes}});
+    }
+    void separator() { m_rows.push_back({}); }
+
+    void print() const
+    {
+        const Row head{{QStringLiteral("case"), QStringLiteral("measure"), QStringLiteral("figure"),
+                        QStringLiteral("reference"), QStringLiteral("ratio/diff"), QStringLiteral("target"),
+                        QStringLiteral("met"), QStringLiteral("notes")}};
+        int width[8] = {};
+        auto measure = [&](const Row &r) {
+            for (int i = 0; i < 7; ++i)
+                width[i] = std::max(width[i], int(r.c[i].size()));
+        };
+        measure(head);
+        for (const Row &r : m_rows)
+            measure(r);
+        auto line = [&](const Row &r) {
+            QString out;
+            for (int i = 0; i < 8; ++i) {
+                out += i < 7 ? r.c[i].leftJustified(width[i]) : r.c[i];
+                if (i < 7)
+                    out += QStringLiteral("  ");
+            }
+            std::printf("%s\n", out.trimmed().toUtf8().constData());
+        };
+        int total = 0;
+        for (int i = 0; i < 7; ++i)
+            total += width[i] + 2;
+        const QString rule(total + 10, QLatin1Char('-'));
+        line(head);
+        std::printf("%s\n", rule.toUtf8().constData());
+        for (const Row &r : m_rows) {
+            if (r.c[0].isEmpty() && r.c[1].isEmpty())
+                std::printf("%s\n", rule.toUtf8().constData());
+            else
+                line(r);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<Row> m_rows;
+};
+
+QString yesNo(bool met)
+{
+    return met ? QStringLiteral("yes") : QStringLiteral("NO");
+}
+
+void progress(const QString &text)
+{
+    std::fprintf(stderr, "[bench] %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+const char *const gridKeys[] = {
+    "construct_ms", "first_rows_ms", "rss_start_kb", "rss_first_kb", "rss_last_kb", "rss_steps_kb",
+    "last_ms", "last_events_ms",
+    "next_start_median_ms", "next_start_max_ms", "next_start_events_median_ms",
+    "prior_start_median_ms", "prior_start_max_ms", "prior_start_events_median_ms",
+    "prior_end_median_ms", "prior_end_max_ms", "prior_end_events_median_ms",
+    "next_end_median_ms", "next_end_max_ms", "next_end_events_median_ms",
+    "scroll_median_ms", "scroll_max_ms",
+};
+
+// A grid case: where it reads from, and what its runs gave.
+struct GridCase
+{
+    CaseResult result;
+    QString config;
+    std::function<double(QString *)> countReference;
+};
+
+QStringList gridChildArgs(const QString &config, int steps, int startSteps)
+{
+    return {QStringLiteral("--child"), QStringLiteral("grid"), QStringLiteral("--config"), config,
+            QStringLiteral("--steps"), QString::number(steps), QStringLiteral("--start-steps"), QString::number(startSteps)};
+}
+
+void runGridOnce(GridCase &gridCase, int run, int runs, int steps, int startSteps)
+{
+    CaseResult &result = gridCase.result;
+    progress(QStringLiteral("%1 %2: grid run %3 of %4").arg(result.engine, result.label).arg(run + 1).arg(runs));
+    const ChildResult r = runChildProcess(gridChildArgs(gridCase.config, steps, startSteps));
+    if (!r.ok) {
+        result.errors << r.error;
+        return;
+    }
+    ++result.runs;
+    for (const char *key : gridKeys) {
+        const auto it = r.values.find(QString::fromLatin1(key));
+        if (it != r.values.end())
+            result.series[QString::fromLatin1(key)].add(it->second);
+    }
+    result.rows = r.values.count(QStringLiteral("rows")) ? r.values.at(QStringLiteral("rows")) : -1;
+}
+
+// Only the first rows (and the memory then): cheap, so run more often.
+void runFirstRowsOnce(GridCase &gridCase, int run, int runs)
+{
+    CaseResult &result = gridCase.result;
+    progress(QStringLiteral("%1 %2: first rows run %3 of %4").arg(result.engine, result.label).arg(run + 1).arg(runs));
+    QStringList args = gridChildArgs(gridCase.config, 1, 1);
+    args << QStringLiteral("--first-only");
+    const ChildResult r = runChildProcess(args);
+    if (!r.ok) {
+        result.errors << r.error;
+        return;
+    }
+    ++result.firstRuns;
+    for (const char *key : {"construct_ms", "first_rows_ms"})
+        result.series[QString::fromLatin1(key)].add(r.values.at(QString::fromLatin1(key)));
+}
+
+// The shell's count(*): one warm-up, then as many timed runs as the grid had.
+void runCountReference(GridCase &gridCase, int runs)
+{
+    CaseResult &result = gridCase.result;
+    progress(QStringLiteral("%1 %2: count(*) in the shell").arg(result.engine, result.label));
+    QString error;
+    gridCase.countReference(&error);
+    for (int run = 0; run < runs; ++run)
+        result.countRef.add(gridCase.countReference(&error));
+    if (result.countRef.empty() && !error.isEmpty())
+        result.errors << QStringLiteral("count(*) reference: ") + error.left(200);
+}
+
+struct FillResult
+{
+    QString engine, label;
+    Series program, programBox, shell;
+    double rows = -1;
+    QStringList errors;
+};
+
+void addGridRows(Table &table, const CaseResult &c, const CaseResult *ref)
+{
+    const QString name = QStringLiteral("%1 %2").arg(c.engine, c.label == QLatin1String("1") ? QStringLiteral("1 row") : c.label);
+    auto s = [&](const char *key) -> const Series & {
+        static const Series none;
+        const auto it = c.series.find(QString::fromLatin1(key));
+        return it == c.series.end() ? none : it->second;
+    };
+    auto r = [&](const char *key) -> double {
+        if (!ref)
+            return -1;
+        const auto it = ref->series.find(QString::fromLatin1(key));
+        return it == ref->series.end() ? -1 : it->second.med();
+    };
+    if (c.runs == 0) {
+        table.add(name, QStringLiteral("all"), QStringLiteral("failed"), QString(), QString(), QString(), QString(),
+                  c.errors.join(QStringLiteral(" | ")).left(300));
+        table.separator();
+        return;
+    }
+    const bool isRef = c.reference;
+    const bool pg = c.engine == QLatin1String("PostgreSQL");
+    const QString refName = ref ? QStringLiteral("(1 row)") : QString();
+
+    // First rows.
+    {
+        const double v = s("first_rows_ms").med();
+        const double rv = r("first_rows_ms");
+        double limit = -1;
+        if (c.label == QLatin1String("1M"))
+            limit = pg ? 1.5 : 1.2;
+        else if (c.label == QLatin1String("10M") && !pg)
+            limit = 1.5;
+        const QString target = limit > 0 ? QStringLiteral("<= %1x").arg(limit, 0, 'f', 1) : QStringLiteral("-");
+        const QString met = limit > 0 && rv > 0 ? yesNo(v / rv <= limit) : QString();
+        table.add(name, QStringLiteral("first rows (construct -> painted)"), fmtMs(v),
+                  isRef ? QStringLiteral("(this is the reference)") : fmtMs(rv) + QStringLiteral(" ") + refName,
+                  isRef ? QString() : fmtRatio(v, rv), target, met,
+                  notes({QStringLiteral("median of %1 runs").arg(s("first_rows_ms").values.size()),
+                         QStringLiteral("construct %1").arg(fmtMs(s("construct_ms").med())), spread(s("first_rows_ms"))}));
+    }
+    // Memory.
+    const char *rssKeys[] = {"rss_first_kb", "rss_last_kb", "rss_steps_kb"};
+    const char *rssNames[] = {"RSS after first paint", "RSS after Last", "RSS after stepping around"};
+    for (int i = 0; i < 3; ++i) {
+        const double v = s(rssKeys[i]).med();
+        const double rv = r(rssKeys[i]);
+        QString what;
+        if (i == 0)
+            what = QStringLiteral("process at start %1").arg(fmtMb(s("rss_start_kb").med()));
+        if (i == 2)
+            what = QStringLiteral("Prior x%1, Next x%1 at the end, scroll bar to 10 places").arg(g_steps);
+        const QString rssNotes = notes({what, spread(s(rssKeys[i]), true)});
+        table.add(name, QString::fromLatin1(rssNames[i]), fmtMb(v),
+                  isRef ? QStringLiteral("(this is the reference)") : fmtMb(rv) + QStringLiteral(" ") + refName,
+                  isRef ? QString() : fmtDiffMb(v, rv), isRef ? QStringLiteral("-") : QStringLiteral("<= +20 MB"),
+                  isRef || rv < 0 ? QString() : yesNo((v - rv) / 1024 <= 20), rssNotes);
+    }
+    // Last.
+    {
+        const double v = s("last_ms").med();
+        const double count = c.countRef.med();
+        QString target = QStringLiteral("-");
+        QString met;
+        if (c.label == QLatin1String("1M") && !pg) {
+            target = QStringLiteral("< 50 ms");
+            met = yesNo(v < 50);
+        } else if (c.label == QLatin1String("10M") && !pg) {
+            target = QStringLiteral("<= 2x count(*)");
+            met = count > 0 ? yesNo(v / count <= 2) : QString();
+        }
+        table.add(name, QStringLiteral("Last (navigator button)"), fmtMs(v),
+                  QStringLiteral("%1 count(*) %2").arg(pg ? QStringLiteral("psql") : QStringLiteral("sqlite3"), fmtMs(count)),
+                  fmtRatio(v, count), target, met,
+                  notes({QStringLiteral("with repaint %1").arg(fmtMs(s("last_events_ms").med())), spread(s("last_ms")),
+                         QStringLiteral("rows %1").arg(qint64(c.rows))}));
+    }
+    // Single steps and scroll bar jumps: absolute figures; the 1-row table
+    // has nothing to step through, so it is no reference for them.
+    const struct { const char *key; const char *name; } steps[] = {
+        {"next_start", "Next at the start (median step)"},
+        {"prior_start", "Prior at the start (median step)"},
+        {"prior_end", "Prior at the end, after Last (median step)"},
+        {"next_end", "Next at the end, after Last (median step)"},
+    };
+    for (const auto &step : steps) {
+        const QByteArray k(step.key);
+        const double v = s((k + "_median_ms").constData()).med();
+        table.add(name, QString::fromLatin1(step.name), fmtMs(v), QStringLiteral("-"), QStringLiteral("-"),
+                  QStringLiteral("-"), QString(),
+                  notes({QStringLiteral("slowest step %1").arg(fmtMs(maximum(s((k + "_max_ms").constData()).values))),
+                         QStringLiteral("with repaint %1").arg(fmtMs(s((k + "_events_median_ms").constData()).med()))}));
+    }
+    table.add(name, QStringLiteral("scroll bar jump + repaint (median of 10)"), fmtMs(s("scroll_median_ms").med()),
+              QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QString(),
+              QStringLiteral("slowest %1").arg(fmtMs(maximum(s("scroll_max_ms").values))));
+    if (!c.errors.isEmpty())
+        table.add(name, QStringLiteral("errors"), QString::number(c.errors.size()), QString(), QString(), QString(),
+                  QString(), c.errors.join(QStringLiteral(" | ")).left(300));
+    table.separator();
+}
+
+void addFillRows(Table &table, const FillResult &f)
+{
+    const QString name = QStringLiteral("%1 %2").arg(f.engine, f.label);
+    const bool pg = f.engine == QLatin1String("PostgreSQL");
+    if (f.program.empty()) {
+        table.add(name, QStringLiteral("create + fill + open"), QStringLiteral("failed"), QString(), QString(),
+                  QString(), QString(), f.errors.join(QStringLiteral(" | ")).left(300));
+        table.separator();
+        return;
+    }
+    const double v = f.program.med();
+    const double rv = f.shell.med();
+    table.add(name, QStringLiteral("create + fill + open (btntblcreateClick)"), fmtMs(v),
+              QStringLiteral("%1 %2").arg(pg ? QStringLiteral("psql") : QStringLiteral("sqlite3"), fmtMs(rv)),
+              fmtRatio(v, rv), QStringLiteral("<= 1.1x"), rv > 0 ? yesNo(v / rv <= 1.1) : QString(),
+              QStringLiteral("%1 rows; until the box showed %2; %3 run(s)%4")
+                  .arg(qint64(f.rows))
+                  .arg(fmtMs(f.programBox.med()))
+                  .arg(f.program.values.size())
+                  .arg(f.errors.isEmpty() ? QString() : QStringLiteral("; errors: ") + f.errors.join(QStringLiteral(" | ")).left(200)));
+    table.separator();
+}
+
+QStringList splitLabel(const QString &text, QString *label)
+{
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    *label = eq > 0 ? text.left(eq) : QString();
+    return {eq > 0 ? text.mid(eq + 1) : text};
+}
+
+int runParent(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath();
+
+    struct Target { QString label, where; };
+    std::optional<Target> sqliteRef, pgRef;
+    std::vector<Target> sqliteCases, pgCases;
+    QString fillDb, pgFill, workBase = QDir::tempPath();
+    QString sqlite3 = QStringLiteral("sqlite3"), psql = QStringLiteral("psql");
+    PgServer pg;
+    int runs = 3, firstRuns = 6, fillRuns = 1, steps = 1000, startSteps = 200;
+    QString fillLabel, pgFillLabel;
+
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const QString next = i + 1 < args.size() ? args[i + 1] : QString();
+        auto labelled = [&]() {
+            QString label;
+            const QString where = splitLabel(next, &label).value(0);
+            ++i;
+            return Target{label.isEmpty() ? QFileInfo(where).baseName() : label, where};
+        };
+        if (a == QLatin1String("--sqlite-ref")) sqliteRef = labelled();
+        else if (a == QLatin1String("--sqlite")) sqliteCases.push_back(labelled());
+        else if (a == QLatin1String("--fill-db")) { const Target t = labelled(); fillDb = t.where; fillLabel = t.label; }
+        else if (a == QLatin1String("--pg-ref")) pgRef = labelled();
+        else if (a == QLatin1String("--pg")) pgCases.push_back(labelled());
+        else if (a == QLatin1String("--pg-fill")) { const Target t = labelled(); pgFill = t.where; pgFillLabel = t.label; }
+        else if (a == QLatin1String("--pg-host")) { pg.host = next; ++i; }
+        else if (a == QLatin1String("--pg-port")) { pg.port = next; ++i; }
+        else if (a == QLatin1String("--pg-user")) { pg.user = next; ++i; }
+        else if (a == QLatin1String("--runs")) { runs = std::max(1, next.toInt()); ++i; }
+        else if (a == QLatin1String("--first-runs")) { firstRuns = std::max(0, next.toInt()); ++i; }
+        else if (a == QLatin1String("--fill-runs")) { fillRuns = std::max(0, next.toInt()); ++i; }
+        else if (a == QLatin1String("--steps")) { steps = g_steps = std::max(1, next.toInt()); ++i; }
+        else if (a == QLatin1String("--start-steps")) { startSteps = std::max(1, next.toInt()); ++i; }
+        else if (a == QLatin1String("--work")) { workBase = next; ++i; }
+        else if (a == QLatin1String("--sqlite3")) { sqlite3 = next; ++i; }
+        else if (a == QLatin1String("--psql")) { psql = next; ++i; }
+        else {
+            std::fprintf(stderr, "bench_grid: unknown argument %s (see the top of bench/bench_grid.cpp)\n",
+                         a.toLocal8Bit().constData());
+            return 2;
+        }
+    }
+    if (!sqliteRef && !pgRef) {
+        std::fprintf(stderr, "bench_grid: give at least --sqlite-ref LABEL=PATH or --pg-ref LABEL=DB\n");
+        return 2;
+    }
+
+    QTemporaryDir workDir(QDir(workBase).filePath(QStringLiteral("tblcreate-bench-XXXXXX")));
+    if (!workDir.isValid()) {
+        std::fprintf(stderr, "bench_grid: cannot make a work folder under %s\n", workBase.toLocal8Bit().constData());
+        return 1;
+    }
+    const QDir work(workDir.path());
+    QElapsedTimer wall;
+    wall.start();
+
+    std::vector<GridCase> cases;
+    std::vector<FillResult> fills;
+
+    // The 1-row reference of each engine first, then its large tables.
+    if (sqliteRef) {
+        std::vector<Target> all{*sqliteRef};
+        all.insert(all.end(), sqliteCases.begin(), sqliteCases.end());
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Target t = all[i];
+            GridCase c;
+            c.result.engine = QStringLiteral("SQLite");
+            c.result.label = t.label;
+            c.result.reference = i == 0;
+            c.config = writeSqliteConfig(work, QStringLiteral("sqlite-") + t.label, t.where);
+            c.countReference = [sqlite3, t](QString *e) {
+                return sqliteShellMs(sqlite3, t.where, QStringLiteral("select count(*) from student;\n"), e);
+            };
+            cases.push_back(c);
+        }
+    }
+    if (pgRef && pg.valid()) {
+        std::vector<Target> all{*pgRef};
+        all.insert(all.end(), pgCases.begin(), pgCases.end());
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Target t = all[i];
+            GridCase c;
+            c.result.engine = QStringLiteral("PostgreSQL");
+            c.result.label = t.label;
+            c.result.reference = i == 0;
+            c.config = writePgConfig(work, QStringLiteral("pg-") + t.label, pg, t.where);
+            c.countReference = [psql, pg, t](QString *e) {
+                return psqlMs(psql, pg, t.where, QStringLiteral("select count(*) from student;\n"), e);
+            };
+            cases.push_back(c);
+        }
+    }
+
+    // One discarded run per engine first, so that loading the program and
+    // its libraries from disk is not charged to whichever case comes first.
+    for (GridCase &c : cases) {
+        if (!c.result.reference)
+            continue;
+        progress(QStringLiteral("%1: warm-up run (discarded)").arg(c.result.engine));
+        runChildProcess(gridChildArgs(c.config, 10, 10));
+    }
+    // The runs of the cases take turns, so that a drift of the machine spreads over all of them.
+    for (int run = 0; run < runs; ++run)
+        for (GridCase &c : cases)
+            runGridOnce(c, run, runs, steps, startSteps);
+    for (int run = 0; run < firstRuns; ++run)
+        for (GridCase &c : cases)
+            runFirstRowsOnce(c, run, firstRuns);
+    for (GridCase &c : cases)
+        runCountReference(c, runs);
+
+    // Creating and filling a table from the join: the program and the shell
+    // each on a fresh copy of the same file (SQLite) or into a new table of
+    // the same database (PostgreSQL). They take turns, and the one that goes
+    // first alternates from run to run, so that neither always pays for the
+    // other's writes still on their way to the disk.
+    auto addProgramFill = [](FillResult &f, const ChildResult &r) {
+        if (!r.ok) {
+            f.errors << r.error;
+            return;
+        }
+        f.program.add(r.values.at(QStringLiteral("fill_ms")));
+        if (r.values.count(QStringLiteral("fill_box_ms")))
+            f.programBox.add(r.values.at(QStringLiteral("fill_box_ms")));
+        if (r.values.count(QStringLiteral("fill_rows")))
+            f.rows = r.values.at(QStringLiteral("fill_rows"));
+    };
+    if (!fillDb.isEmpty() && fillRuns > 0) {
+        FillResult f;
+        f.engine = QStringLiteral("SQLite");
+        f.label = fillLabel;
+        const QString copy = work.filePath(QStringLiteral("fill-copy.db"));
+        auto removeCopy = [&] {
+            for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(copy + suffix);
+        };
+        // A fresh copy, written through to the disk before anything is timed.
+        auto freshCopy = [&] {
+            removeCopy();
+            if (!QFile::copy(fillDb, copy)) {
+                f.errors << QStringLiteral("cannot copy %1 to %2").arg(fillDb, copy);
+                return false;
+            }
+            QFile file(copy);
+            if (file.open(QIODevice::ReadWrite))
+                ::fsync(file.handle());
+            return true;
+        };
+        const QString config = writeSqliteConfig(work, QStringLiteral("fill"), copy);
+        for (int run = 0; run < fillRuns; ++run) {
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool programTurn = (turn == 0) == (run % 2 == 0);
+                progress(QStringLiteral("SQLite create+fill run %1 of %2: %3")
+                             .arg(run + 1)
+                             .arg(fillRuns)
+                             .arg(programTurn ? QStringLiteral("the program") : QStringLiteral("the sqlite3 shell")));
+                if (!freshCopy())
+                    break;
+                if (programTurn) {
+                    addProgramFill(f, runChildProcess({QStringLiteral("--child"), QStringLiteral("fill"),
+                                                       QStringLiteral("--config"), config, QStringLiteral("--table"),
+                                                       QStringLiteral("bench_fill")}));
+                } else {
+                    QString error;
+                    const double ms = sqliteShellMs(sqlite3, copy, fillStatements(QStringLiteral("bench_fill")), &error);
+                    if (ms < 0)
+                        f.errors << QStringLiteral("sqlite3: ") + error.left(200);
+                    f.shell.add(ms);
+                }
+            }
+        }
+        removeCopy();
+        fills.push_back(f);
+    }
+    if (!pgFill.isEmpty() && pg.valid() && fillRuns > 0) {
+        FillResult f;
+        f.engine = QStringLiteral("PostgreSQL");
+        f.label = pgFillLabel;
+        const QString config = writePgConfig(work, QStringLiteral("pg-fill"), pg, pgFill);
+        for (int run = 0; run < fillRuns; ++run) {
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool programTurn = (turn == 0) == (run % 2 == 0);
+                const QString table = QStringLiteral("bench_fill_%1_%2")
+                                          .arg(programTurn ? QStringLiteral("program") : QStringLiteral("shell"))
+                                          .arg(run + 1);
+                progress(QStringLiteral("PostgreSQL create+fill run %1 of %2: %3")
+                             .arg(run + 1)
+                             .arg(fillRuns)
+                             .arg(programTurn ? QStringLiteral("the program") : QStringLiteral("psql")));
+                if (programTurn) {
+                    addProgramFill(f, runChildProcess({QStringLiteral("--child"), QStringLiteral("fill"),
+                                                       QStringLiteral("--config"), config, QStringLiteral("--table"),
+                                                       table}));
+                } else {
+                    QString error;
+                    const double ms = psqlMs(psql, pg, pgFill, fillStatements(table), &error);
+                    if (ms < 0)
+                        f.errors << QStringLiteral("psql: ") + error.left(200);
+                    f.shell.add(ms);
+                }
+                psqlMs(psql, pg, pgFill, QStringLiteral("DROP TABLE IF EXISTS \"%1\";\n").arg(table), nullptr);
+            }
+        }
+        fills.push_back(f);
+    }
+
+    // The table.
+    std::printf("\nGrid benchmark — %s — Qt %s, %s, %d cores; %d run(s) per grid case (median), %d create+fill run(s); "
+                "%d single steps each way at the start, %d at the end; first rows also from %d short runs; QT_QPA_PLATFORM=%s\n",
+                QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8().constData(), qVersion(),
+                QSysInfo::prettyProductName().toUtf8().constData(), QThread::idealThreadCount(), runs, fillRuns,
+                startSteps, steps, firstRuns,
+                qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8().constData());
+    std::printf("Times are wall clock in a fresh process per run, warm OS file cache. 'met' only compares with the "
+                "target; nothing fails on it.\n\n");
+    Table table;
+    const CaseResult *sqliteReference = nullptr;
+    const CaseResult *pgReference = nullptr;
+    for (const GridCase &gc : cases) {
+        const CaseResult &c = gc.result;
+        if (c.reference && c.engine == QLatin1String("SQLite"))
+            sqliteReference = &c;
+        if (c.reference && c.engine == QLatin1String("PostgreSQL"))
+            pgReference = &c;
+    }
+    for (const GridCase &gc : cases) {
+        const CaseResult &c = gc.result;
+        const CaseResult *ref = c.engine == QLatin1String("SQLite") ? sqliteReference : pgReference;
+        addGridRows(table, c, c.reference ? nullptr : ref);
+    }
+    for (const FillResult &f : fills)
+        addFillRows(table, f);
+    table.print();
+    std::printf("\nBenchmark wall time: %.1f s\n", double(wall.elapsed()) / 1000);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+        return runChild(argc, argv);
+    return runParent(argc, argv);
+}
