@@ -1,0 +1,1152 @@
+// The engine, the window and its commands against a real PostgreSQL server,
+// both through Qt's PostgreSQL driver and through ODBC, with SQLite rows for
+// comparison where the behaviour is meant to be the same. scripts/test starts
+// the server and describes it in TBLCREATE_TEST_PG* variables; without them
+// the server rows are skipped.
+//
+// Every test case works in a database of its own (a scratch database on the
+// server, a scratch file for SQLite), so cases never see each other's tables.
+
+#include "AliasConfig.h"
+#include "Connection.h"
+#include "ConnectionRegistry.h"
+#include "DbError.h"
+#include "ModalBoxAnswerer.h"
+#include "PgTestServer.h"
+#include "TApplication.h"
+#include "TDBGrid.h"
+#include "TDBGridModel.h"
+#include "TDBNavigator.h"
+#include "TDataSource.h"
+#include "TEdit.h"
+#include "TLoginDialog.h"
+#include "TQuery.h"
+#include "TSpeedButton.h"
+#include "TestDatabase.h"
+#include "Unit1.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace {
+const QString alias = QStringLiteral("haksa");
+
+// What the window's fill statement inserts: every enrolment joined to its student.
+const QString joinCountQuery =
+    QStringLiteral("SELECT count(*) FROM \"Enrollment\" E INNER JOIN \"Student\" S ON (E.SNo = S.SNo)");
+const qint64 demoStudents = 32;
+const qint64 demoJoinRows = 104;
+
+// A query, a data source and a navigator of their own, as the window links them.
+struct Navigated
+{
+    TQuery query;
+    TDataSource source;
+    TDBNavigator navigator;
+
+    explicit Navigated(const QString &statement)
+    {
+        query.setDatabaseName(alias);
+        query.SQL().setLines({statement});
+        source.setDataSet(&query);
+        navigator.setDataSource(&source);
+    }
+};
+
+template <class Work>
+std::optional<DbError> dbErrorFrom(Work &&work)
+{
+    try {
+        work();
+    } catch (const DbError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// The failure text of an expected success (QVERIFY2 evaluates it either way).
+QString describe(const std::optional<DbError> &error)
+{
+    return error ? error->message() : QStringLiteral("no DbError was raised");
+}
+
+QString describeBoxes(const QList<RecordedBox> &boxes)
+{
+    QStringList lines;
+    for (const RecordedBox &box : boxes)
+        lines << QStringLiteral("[%1] %2 (icon %3)").arg(box.caption, box.text).arg(int(box.icon));
+    return lines.isEmpty() ? QStringLiteral("no box") : lines.join(QLatin1Char('\n'));
+}
+
+QStringList gridTitles(TDBGrid *grid)
+{
+    QStringList titles;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        titles << grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    return titles;
+}
+
+TApplication *application()
+{
+    return qobject_cast<TApplication *>(QCoreApplication::instance());
+}
+
+// Answers the engine's login prompt with the given passwords, one per call
+// (the last one again when they run out, cancelling when there are none),
+// and records who was asked for.
+class PromptRecorder
+{
+public:
+    struct Call
+    {
+        QString alias;
+        QString user;
+    };
+
+    explicit PromptRecorder(QStringList passwords = {})
+        : m_state(std::make_shared<State>())
+    {
+        m_state->passwords = std::move(passwords);
+        ConnectionRegistry::setLoginPrompt([state = m_state](const QString &alias, QString &user, QString &password) {
+            state->calls.append({alias, user});
+            if (state->passwords.isEmpty())
+                return false;
+            password = state->passwords.size() > 1 ? state->passwords.takeFirst() : state->passwords.first();
+            return true;
+        });
+    }
+    ~PromptRecorder() { ConnectionRegistry::setLoginPrompt(&TLoginDialog::Ask); }
+
+    const QList<Call> &calls() const { return m_state->calls; }
+
+private:
+    struct State
+    {
+        QStringList passwords;
+        QList<Call> calls;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// Answers the program's own login dialog (TLoginDialog) the way a user does:
+// types the password into the "Password" field and presses 확인, or presses 취소.
+class LoginDialogAnswerer : public QObject
+{
+public:
+    LoginDialogAnswerer(bool accept, QString password)
+        : m_accept(accept)
+        , m_password(std::move(password))
+    {
+        ConnectionRegistry::setLoginPrompt(&TLoginDialog::Ask);
+        connect(&m_timer, &QTimer::timeout, this, &LoginDialogAnswerer::poll);
+        m_timer.start(10);
+    }
+
+    int shown = 0;
+    QString userShown;
+    bool passwordHidden = false;
+    bool passwordTyped = false;
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_answered || modal->objectName() != QLatin1String("LoginDialog"))
+            return;
+        m_answered = modal;
+        ++shown;
+        auto *user = modal->findChild<QLineEdit *>(QStringLiteral("UserName"));
+        auto *password = modal->findChild<QLineEdit *>(QStringLiteral("Password"));
+        userShown = user ? user->text() : QString();
+        passwordHidden = password && password->echoMode() == QLineEdit::Password;
+        if (m_accept && password) {
+            QTest::keyClicks(password, m_password);
+            passwordTyped = password->text() == m_password;
+        }
+        const QString wanted = m_accept ? QStringLiteral("확인") : QStringLiteral("취소");
+        for (QPushButton *button : modal->findChildren<QPushButton *>())
+            if (button->text() == wanted) {
+                button->click();
+                return;
+            }
+        qWarning("the login dialog has no %s button", qPrintable(wanted));
+        static_cast<QDialog *>(modal)->reject();
+    }
+
+    bool m_accept;
+    QString m_password;
+    QPointer<QWidget> m_answered;
+    QTimer m_timer;
+};
+
+// Stops the test server for as long as it lives; it is always started again,
+// also when the test fails half-way.
+class ServerStopped
+{
+public:
+    explicit ServerStopped(const PgTestServer &server)
+        : m_server(server)
+    {
+        m_stopped = m_server.control(QStringLiteral("stop"), &m_error);
+    }
+    ~ServerStopped()
+    {
+        QString error;
+        if (m_stopped && !m_server.control(QStringLiteral("start"), &error))
+            qWarning("the test server could not be started again: %s", qPrintable(error));
+    }
+    bool stopped() const { return m_stopped; }
+    QString error() const { return m_error; }
+
+private:
+    const PgTestServer &m_server;
+    bool m_stopped = false;
+    QString m_error;
+};
+
+// The alias "haksa" on a fresh demo database of one kind:
+//   sqlite            a scratch file (TestDatabase)
+//   postgresql        a scratch database on the test server, over TCP (127.0.0.1)
+//   postgresql-socket the same over the server's socket
+//   odbc              a scratch database through the run's ODBC data source
+// The alias names the test role but never a password, so the engine asks its
+// login prompt for it.
+class AliasDatabase
+{
+public:
+    // `port`, when given, replaces the server's port in the alias (e.g. a server that never answers).
+    AliasDatabase(const QString &kind, const PgTestServer &server, const QString &options = {}, int port = -1)
+        : m_kind(kind)
+        , m_server(server)
+    {
+        if (kind == QLatin1String("sqlite")) {
+            m_sqlite = std::make_unique<TestDatabase>();
+            m_valid = m_sqlite->isValid();
+            if (!m_valid)
+                m_error = QStringLiteral("the demo database could not be made");
+            else if (!options.isEmpty())
+                m_sqlite->writeConfig(QStringLiteral("[haksa]\ndriver = sqlite\ndatabase = haksa.db\noptions = \"%1\"\n")
+                                          .arg(options));
+            return;
+        }
+        m_scratch = std::make_unique<PgScratchDatabase>(server);
+        if (!m_scratch->isValid()) {
+            m_error = m_scratch->error();
+            return;
+        }
+        QString ini = QStringLiteral("[haksa]\n");
+        if (kind == QLatin1String("odbc")) {
+            // The run's data source with another database: QODBC hands a
+            // database name holding "SERVER=" to the driver manager as it is,
+            // and psqlODBC lets the connection text override the DSN's entries.
+            ini += QStringLiteral("driver = odbc\ndatabase = \"DSN=%1;Server=%2;Database=%3%4\"\n")
+                       .arg(server.odbcDataSource(), server.hostAddress(), m_scratch->name(),
+                            port > 0 ? QStringLiteral(";Port=%1").arg(port) : QString());
+        } else {
+            const QString host =
+                kind == QLatin1String("postgresql-socket") ? server.socketDirectory() : server.hostAddress();
+            ini += QStringLiteral("driver = postgresql\ndatabase = %1\nhost = %2\nport = %3\n")
+                       .arg(m_scratch->name(), host)
+                       .arg(port > 0 ? port : server.port());
+        }
+        ini += QStringLiteral("user = %1\n").arg(server.user());
+        if (!options.isEmpty())
+            ini += QStringLiteral("options = \"%1\"\n").arg(options);
+        QFile file(configPath());
+        m_valid = file.open(QIODevice::WriteOnly) && file.write(ini.toUtf8()) == ini.toUtf8().size();
+        file.close();
+        if (!m_valid)
+            m_error = QStringLiteral("cannot write %1").arg(configPath());
+        ConnectionRegistry::shutDown();
+        AliasConfig::setConfigFileOverride(configPath());
+    }
+
+    ~AliasDatabase()
+    {
+        ConnectionRegistry::shutDown();
+        AliasConfig::setConfigFileOverride(QString());
+    }
+
+    bool isValid() const { return m_valid; }
+    QString error() const { return m_error; }
+    bool onServer() const { return !m_sqlite; }
+    QString user() const { return onServer() ? m_server.user() : QString(); }
+    QString configPath() const
+    {
+        return m_sqlite ? m_sqlite->configPath() : m_folder.filePath(QStringLiteral("aliases.ini"));
+    }
+
+    qint64 count(const QString &query) const { return m_sqlite ? m_sqlite->count(query) : m_scratch->count(query); }
+    bool tableExists(const QString &name) const
+    {
+        return m_sqlite ? m_sqlite->tableExists(name) : m_scratch->tableExists(name);
+    }
+    qint64 tableCount() const
+    {
+        return m_sqlite ? m_sqlite->count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
+                        : qint64(m_scratch->tables().size());
+    }
+    void exec(const QString &statements) const
+    {
+        if (m_sqlite)
+            m_sqlite->exec(statements);
+        else
+            m_scratch->exec(statements);
+    }
+
+private:
+    QString m_kind;
+    const PgTestServer &m_server;
+    std::unique_ptr<TestDatabase> m_sqlite;
+    std::unique_ptr<PgScratchDatabase> m_scratch;
+    QTemporaryDir m_folder;
+    bool m_valid = false;
+    QString m_error;
+};
+
+// One server_client process (see server_client.cpp). The password reaches it
+// on its standard input; neither its command line nor its environment holds it.
+class Client
+{
+public:
+    Client(const QString &configPath, const QString &mode, const QString &table, int rounds, const QString &password)
+        : m_table(table)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("TBLCREATE_TEST_PGPASSWORD"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QStringLiteral(SERVER_CLIENT_PROGRAM),
+                        {configPath, alias, mode, table, QString::number(rounds)});
+        m_process.write(password.toUtf8() + '\n');
+    }
+    ~Client()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QString table() const { return m_table; }
+    qint64 processId() const { return m_process.processId(); }
+
+    // Waits for a line starting with `prefix`; false when the client ended or the time ran out.
+    bool waitForLine(const QString &prefix, int milliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!hasLine(prefix)) {
+            if (m_process.state() == QProcess::NotRunning || timer.hasExpired(milliseconds))
+                return hasLine(prefix);
+            m_process.waitForReadyRead(100);
+            collect();
+        }
+        return true;
+    }
+    void go() { m_process.write("GO\n"); }
+    bool finish(int milliseconds)
+    {
+        const bool finished = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(milliseconds);
+        collect();
+        return finished && m_process.exitStatus() == QProcess::NormalExit;
+    }
+    int exitCode() const { return m_process.exitCode(); }
+    QStringList lines() const { return m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    // What the client reported after the start signal.
+    QStringList results() const
+    {
+        QStringList found = lines();
+        found.removeAll(QStringLiteral("READY"));
+        return found;
+    }
+    QString describe() const
+    {
+        return QStringLiteral("client %1 (exit %2):\n%3\nerrors:\n%4")
+            .arg(m_table)
+            .arg(m_process.exitCode())
+            .arg(m_output, m_errors);
+    }
+
+private:
+    void collect()
+    {
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        m_errors += QString::fromUtf8(m_process.readAllStandardError());
+    }
+    bool hasLine(const QString &prefix) const
+    {
+        for (const QString &line : lines())
+            if (line.startsWith(prefix))
+                return true;
+        return false;
+    }
+
+    QString m_table;
+    QProcess m_process;
+    QString m_output;
+    QString m_errors;
+};
+} // namespace
+
+// Skips a server row when the run has no test server (or no ODBC data source).
+#define REQUIRE_KIND(kind)                                                                                             \
+    do {                                                                                                               \
+        const QString reason = skipReason(kind);                                                                       \
+        if (!reason.isEmpty())                                                                                         \
+            QSKIP(qPrintable(reason));                                                                                 \
+    } while (false)
+
+class ServerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void createShowDrop_data();
+    void createShowDrop();
+
+    void loginPromptAskedOnce_data();
+    void loginPromptAskedOnce();
+    void loginDialogSuppliesPassword_data();
+    void loginDialogSuppliesPassword();
+    void wrongPasswordRefused_data();
+    void wrongPasswordRefused();
+    void cancelledLogin_data();
+    void cancelledLogin();
+    void cancelledLoginAtStart_data();
+    void cancelledLoginAtStart();
+
+    void lostConnectionBetweenCommands_data();
+    void lostConnectionBetweenCommands();
+    void gridPageAfterRestart_data();
+    void gridPageAfterRestart();
+    void serverStoppedAtStart_data();
+    void serverStoppedAtStart();
+    void silentServerTimesOut_data();
+    void silentServerTimesOut();
+
+    void fourClientsAtOnce_data();
+    void fourClientsAtOnce();
+    void sameNameAtOnce_data();
+    void sameNameAtOnce();
+
+    void odbcDataSourceAsConfigured();
+
+private:
+    QString skipReason(const QString &kind) const;
+    void addDriverRows(const QStringList &kinds);
+    // Keeps a text that was shown or raised, so that cleanup() can check it for the password.
+    void seen(const QString &text) { m_seenTexts << text; }
+    void seen(const QList<RecordedBox> &boxes)
+    {
+        for (const RecordedBox &box : boxes)
+            seen(box.caption + QLatin1Char('\n') + box.text);
+    }
+    void seen(const std::optional<DbError> &error)
+    {
+        if (error)
+            seen(error->message() + QLatin1Char('\n') + error->statement());
+    }
+
+    PgTestServer m_server;
+    QStringList m_seenTexts;
+};
+
+void ServerTest::initTestCase()
+{
+    QVERIFY2(application(), "the tests run inside the program's own application object");
+    m_server = PgTestServer::fromEnvironment();
+    if (!m_server.isAvailable())
+        qInfo("%s: the PostgreSQL and ODBC rows are skipped", qPrintable(m_server.unavailableReason()));
+}
+
+void ServerTest::init()
+{
+    m_seenTexts.clear();
+    ConnectionRegistry::shutDown();
+    // A prompt nobody expects cancels instead of waiting for a user.
+    ConnectionRegistry::setLoginPrompt([](const QString &, QString &, QString &) {
+        qWarning("the login prompt was called unexpectedly");
+        return false;
+    });
+}
+
+void ServerTest::cleanup()
+{
+    ConnectionRegistry::shutDown();
+    ConnectionRegistry::setLoginPrompt(&TLoginDialog::Ask);
+    AliasConfig::setConfigFileOverride(QString());
+    if (m_server.isAvailable())
+        for (const QString &text : std::as_const(m_seenTexts))
+            QVERIFY2(!text.contains(m_server.password()), "the password appeared in a message");
+}
+
+QString ServerTest::skipReason(const QString &kind) const
+{
+    if (kind == QLatin1String("sqlite"))
+        return {};
+    if (!m_server.isAvailable())
+        return m_server.unavailableReason();
+    if (kind == QLatin1String("odbc") && m_server.odbcDataSource().isEmpty())
+        return QStringLiteral("no ODBC data source for the test server (TBLCREATE_TEST_ODBC_DSN not set)");
+    return {};
+}
+
+void ServerTest::addDriverRows(const QStringList &kinds)
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : kinds)
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// ---------------------------------------------------------------------------
+// The whole path through the window: start-up, create, refusal, drop.
+
+void ServerTest::createShowDrop_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("studentColumns");
+    QTest::addColumn<QStringList>("tableColumns");
+    QTest::addColumn<bool>("caseSensitiveNames");
+    // Column names as each engine reports them: SQLite keeps the declared
+    // case, PostgreSQL folds unquoted names to lower case.
+    const QStringList sqliteStudents{"SNo", "SName", "Dept", "Year", "Phone"};
+    const QStringList sqliteTable{"SNo", "SName", "Grade", "MidTerm", "Final", "Attendance"};
+    const QStringList serverStudents{"sno", "sname", "dept", "year", "phone"};
+    const QStringList serverTable{"sno", "sname", "grade", "midterm", "final", "attendance"};
+    QTest::newRow("sqlite") << QStringLiteral("sqlite") << sqliteStudents << sqliteTable << false;
+    QTest::newRow("postgresql") << QStringLiteral("postgresql") << serverStudents << serverTable << true;
+    QTest::newRow("postgresql-socket") << QStringLiteral("postgresql-socket") << serverStudents << serverTable << true;
+    QTest::newRow("odbc") << QStringLiteral("odbc") << serverStudents << serverTable << true;
+}
+
+void ServerTest::createShowDrop()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, studentColumns);
+    QFETCH(QStringList, tableColumns);
+    QFETCH(bool, caseSensitiveNames);
+    REQUIRE_KIND(kind);
+
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM student")), demoStudents);
+    QCOMPARE(db.count(joinCountQuery), demoJoinRows);
+    const qint64 tablesAtStart = db.tableCount();
+    PromptRecorder prompt({m_server.password()});
+    ModalBoxAnswerer boxes;
+
+    // Start-up: the window opens on the students.
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    seen(startError);
+    QVERIFY2(!startError, qPrintable(describe(startError)));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(form->Query1->Active());
+    QCOMPARE(form->Query1->FieldNames(), studentColumns);
+    QCOMPARE(gridTitles(form->DBGrid1), studentColumns);
+    QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
+    QVERIFY(form->Query1->RowCountComplete());
+    QVERIFY(form->DBGrid1->model()->rowCount() > 0);
+    QVERIFY(!form->DBGrid1->model()->index(0, 1).data().toString().isEmpty());
+    QCOMPARE(boxes.boxes().size(), 0);
+
+    // Create: the table holds the join, and the grid shows it.
+    form->Edit1->setText(QStringLiteral("ABC"));
+    QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
+    QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("ABC 테이블이 생성되었습니다"));
+    QVERIFY(db.tableExists(QStringLiteral("ABC")));
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"ABC\"")), demoJoinRows);
+    QCOMPARE(db.tableCount(), tablesAtStart + 1);
+    QCOMPARE(form->Edit1->Text(), QString());
+    QCOMPARE(form->Query1->FieldNames(), tableColumns);
+    QCOMPARE(gridTitles(form->DBGrid1), tableColumns);
+    QVERIFY(form->DBNavigator1->button(TDBNavigator::nbLast)->isEnabled());
+    QTest::mouseClick(form->DBNavigator1->button(TDBNavigator::nbLast), Qt::LeftButton);
+    QCOMPARE(form->Query1->RecNo(), demoJoinRows - 1);
+    QVERIFY(form->Query1->Eof());
+
+    // The same button again right away: the edit is empty now, and the
+    // database itself refuses the empty delimited name.
+    boxes.clear();
+    QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
+    QCOMPARE(boxes.boxes().at(0).caption, TApplication::Title());
+    QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
+    QVERIFY2(boxes.boxes().at(0).text.contains(QLatin1String("zero-length delimited identifier")),
+             qPrintable(boxes.boxes().at(0).text));
+    QCOMPARE(db.tableCount(), tablesAtStart + 1);
+
+    // The name in other case: another table where names are delimited.
+    boxes.clear();
+    form->Edit1->setText(QStringLiteral("abc"));
+    QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
+    if (caseSensitiveNames) {
+        QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("abc 테이블이 생성되었습니다"));
+        QVERIFY(db.tableExists(QStringLiteral("ABC")));
+        QVERIFY(db.tableExists(QStringLiteral("abc")));
+        QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"abc\"")), demoJoinRows);
+        QCOMPARE(db.tableCount(), tablesAtStart + 2);
+    } else {
+        QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
+        QVERIFY2(boxes.boxes().at(0).text.contains(QLatin1String("already exists")), qPrintable(boxes.boxes().at(0).text));
+        QCOMPARE(db.tableCount(), tablesAtStart + 1);
+    }
+
+    // Drop, confirmed with Yes.
+    boxes.clear();
+    boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+    form->Edit2->setText(QStringLiteral("ABC"));
+    QTest::mouseClick(form->btntbldelete, Qt::LeftButton);
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().size() == 2, qPrintable(describeBoxes(boxes.boxes())));
+    QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("ABC이라는 테이블을 삭제할까"));
+    QCOMPARE(boxes.boxes().at(1).text, QStringLiteral("ABC테이블이 삭제되었다"));
+    QVERIFY(!db.tableExists(QStringLiteral("ABC")));
+    QCOMPARE(form->Edit2->Text(), QString());
+    if (caseSensitiveNames) {
+        QVERIFY(db.tableExists(QStringLiteral("abc")));
+        boxes.clear();
+        boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+        form->Edit2->setText(QStringLiteral("abc"));
+        QTest::mouseClick(form->btntbldelete, Qt::LeftButton);
+        seen(boxes.boxes());
+        QVERIFY2(boxes.boxes().size() == 2, qPrintable(describeBoxes(boxes.boxes())));
+        QVERIFY(!db.tableExists(QStringLiteral("abc")));
+    }
+    QCOMPARE(db.tableCount(), tablesAtStart);
+
+    // One connection for the whole session: asked for the password once.
+    QCOMPARE(prompt.calls().size(), db.onServer() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// The password.
+
+void ServerTest::loginPromptAskedOnce_data()
+{
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc")});
+}
+
+void ServerTest::loginPromptAskedOnce()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({m_server.password()});
+    ModalBoxAnswerer boxes;
+
+    QString user;
+    const auto error = dbErrorFrom([&] {
+        QSqlQuery query = ConnectionRegistry::connectionFor(alias).select(QStringLiteral("SELECT current_user"));
+        if (query.next())
+            user = query.value(0).toString();
+    });
+    seen(error);
+    QVERIFY2(!error, qPrintable(describe(error)));
+    QCOMPARE(user, m_server.user());
+    QCOMPARE(prompt.calls().size(), 1);
+    QCOMPARE(prompt.calls().at(0).alias, alias);
+    QCOMPARE(prompt.calls().at(0).user, db.user());
+
+    // The window uses the same connection: no second question.
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    seen(startError);
+    QVERIFY2(!startError, qPrintable(describe(startError)));
+    QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
+    QCOMPARE(prompt.calls().size(), 1);
+    QCOMPARE(boxes.boxes().size(), 0);
+}
+
+void ServerTest::loginDialogSuppliesPassword_data()
+{
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc")});
+}
+
+void ServerTest::loginDialogSuppliesPassword()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    ModalBoxAnswerer boxes;
+    LoginDialogAnswerer dialog(true, m_server.password());
+
+    Tfrmtblcreate *form = nullptr;
+    QVERIFY(application()->CreateForm(form));
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(describeBoxes(boxes.boxes())));
+    QVERIFY(form);
+    QVERIFY(form->Query1->Active());
+    QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
+    QCOMPARE(dialog.shown, 1);
+    QCOMPARE(dialog.userShown, m_server.user());
+    QVERIFY(dialog.passwordHidden);
+    QVERIFY(dialog.passwordTyped);
+    // The application keeps the window; its query must not outlive the connection.
+    form->Query1->Close();
+    form->hide();
+}
+
+void ServerTest::wrongPasswordRefused_data()
+{
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc")});
+}
+
+void ServerTest::wrongPasswordRefused()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const QString wrong = QStringLiteral("Wrong") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    PromptRecorder prompt({wrong, m_server.password()});
+    ModalBoxAnswerer boxes;
+
+    const auto error = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
+    seen(error);
+    QVERIFY2(error, "a wrong password was accepted");
+    QVERIFY2(error->engineMessage().contains(QLatin1String("password authentication failed")),
+             qPrintable(describe(error)));
+    QCOMPARE(error->alias(), alias);
+    QVERIFY(!error->message().contains(wrong));
+    QCOMPARE(prompt.calls().size(), 1);
+
+    // The next command asks again, and the right password gets in.
+    const auto second = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
+    seen(second);
+    QVERIFY2(!second, qPrintable(describe(second)));
+    QCOMPARE(prompt.calls().size(), 2);
+    QCOMPARE(boxes.boxes().size(), 0);
+}
+
+void ServerTest::cancelledLogin_data()
+{
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc")});
+}
+
+void ServerTest::cancelledLogin()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt; // cancels
+    ModalBoxAnswerer boxes;
+
+    const auto error = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
+    seen(error);
+    QVERIFY2(error, "the engine connected without a password");
+    QCOMPARE(error->engineMessage(), QStringLiteral("login cancelled"));
+    QCOMPARE(error->alias(), alias);
+    QCOMPARE(prompt.calls().size(), 1);
+    QCOMPARE(boxes.boxes().size(), 0);
+}
+
+void ServerTest::cancelledLoginAtStart_data()
+{
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc")});
+}
+
+void ServerTest::cancelledLoginAtStart()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    ModalBoxAnswerer boxes;
+    LoginDialogAnswerer dialog(false, QString());
+
+    Tfrmtblcreate *form = nullptr;
+    QVERIFY(!application()->CreateForm(form));
+    QVERIFY(!form);
+    QCOMPARE(dialog.shown, 1);
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
+    QCOMPARE(boxes.boxes().at(0).caption, QStringLiteral("Application Error"));
+    QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
+    QVERIFY2(boxes.boxes().at(0).text.contains(QLatin1String("login cancelled")), qPrintable(boxes.boxes().at(0).text));
+}
+
+// ---------------------------------------------------------------------------
+// A server that goes away.
+
+void ServerTest::lostConnectionBetweenCommands_data()
+{
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc")});
+}
+
+void ServerTest::lostConnectionBetweenCommands()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({m_server.password()});
+    ModalBoxAnswerer boxes;
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    seen(startError);
+    QVERIFY2(!startError, qPrintable(describe(startError)));
+    QCOMPARE(prompt.calls().size(), 1);
+
+    QString controlError;
+    QVERIFY2(m_server.control(QStringLiteral("restart"), &controlError), qPrintable(controlError));
+
+    // The first command after the restart meets the dropped connection: it
+    // fails cleanly with the server's word for it, reported by the top-level box.
+    QElapsedTimer timer;
+    timer.start();
+    form->Edit1->setText(QStringLiteral("After_Restart"));
+    QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
+    seen(boxes.boxes());
+    QVERIFY2(timer.elapsed() < 60000, "the command after the restart took more than a minute");
+    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
+    const RecordedBox failure = boxes.boxes().at(0);
+    qInfo("%s: first command after the restart: %s", qPrintable(kind), qPrintable(failure.text));
+    QCOMPARE(failure.caption, TApplication::Title());
+    QCOMPARE(failure.icon, QMessageBox::Critical);
+    QVERIFY2(failure.text.contains(QLatin1String("connection"), Qt::CaseInsensitive), qPrintable(failure.text));
+    QVERIFY(!db.tableExists(QStringLiteral("After_Restart")));
+    QCOMPARE(form->Edit1->Text(), QStringLiteral("After_Restart"));
+
+    // The next one connects again (asking for the password again) and works.
+    boxes.clear();
+    QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
+    QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("After_Restart 테이블이 생성되었습니다"));
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"After_Restart\"")), demoJoinRows);
+    QCOMPARE(prompt.calls().size(), 2);
+    QCOMPARE(form->Query1->KnownRowCount(), demoJoinRows);
+}
+
+void ServerTest::gridPageAfterRestart_data()
+{
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc")});
+}
+
+void ServerTest::gridPageAfterRestart()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    db.exec(QStringLiteral("CREATE TABLE numbers AS SELECT g AS n, 'row ' || g AS label FROM generate_series(1, 3000) AS g"));
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM numbers")), qint64(3000));
+    PromptRecorder prompt({m_server.password()});
+    ModalBoxAnswerer boxes;
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    seen(startError);
+    QVERIFY2(!startError, qPrintable(describe(startError)));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+
+    form->Query1->Close();
+    form->Query1->SQL().setLines({QStringLiteral("SELECT n, label FROM numbers ORDER BY n")});
+    form->Query1->Open();
+    QCOMPARE(form->Query1->KnownRowCount(), qint64(TQuery::PageSize));
+    QVERIFY(!form->Query1->RowCountComplete());
+
+    QString controlError;
+    QVERIFY2(m_server.control(QStringLiteral("restart"), &controlError), qPrintable(controlError));
+
+    // Scrolling to the end of what is known reads the next pages: on the
+    // dropped connection that fails, is reported, and nothing breaks.
+    QScrollBar *scrollBar = form->DBGrid1->verticalScrollBar();
+    scrollBar->setValue(scrollBar->maximum());
+    QCoreApplication::processEvents();
+    seen(boxes.boxes());
+    qInfo("%s: page read after the restart: %s", qPrintable(kind), qPrintable(describeBoxes(boxes.boxes())));
+    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
+    QCOMPARE(boxes.boxes().at(0).caption, TApplication::Title());
+    QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
+    QVERIFY2(boxes.boxes().at(0).text.contains(QLatin1String("connection"), Qt::CaseInsensitive),
+             qPrintable(boxes.boxes().at(0).text));
+    QCOMPARE(form->Query1->KnownRowCount(), qint64(TQuery::PageSize));
+
+    // Reading on works again: the engine connects anew.
+    boxes.clear();
+    QVERIFY(form->Query1->Active());
+    scrollBar->setValue(0);
+    scrollBar->setValue(scrollBar->maximum());
+    QCoreApplication::processEvents();
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(describeBoxes(boxes.boxes())));
+    QVERIFY(form->Query1->KnownRowCount() > qint64(TQuery::PageSize));
+    QCOMPARE(form->Query1->Value(TQuery::PageSize + 10, 0).toLongLong(), qint64(TQuery::PageSize + 11));
+    QTest::mouseClick(form->DBNavigator1->button(TDBNavigator::nbLast), Qt::LeftButton);
+    QCOMPARE(form->Query1->RecNo(), qint64(2999));
+    QCOMPARE(form->Query1->Value(2999, 1).toString(), QStringLiteral("row 3000"));
+    QCOMPARE(prompt.calls().size(), 2);
+}
+
+void ServerTest::serverStoppedAtStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("options");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql") << QStringLiteral("connect_timeout=3");
+    QTest::newRow("postgresql-socket") << QStringLiteral("postgresql-socket") << QStringLiteral("connect_timeout=3");
+    QTest::newRow("odbc") << QStringLiteral("odbc") << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=3");
+}
+
+void ServerTest::serverStoppedAtStart()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, options);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server, options);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({m_server.password()});
+    ModalBoxAnswerer boxes;
+    {
+        ServerStopped stopped(m_server);
+        QVERIFY2(stopped.stopped(), qPrintable(stopped.error()));
+
+        QElapsedTimer timer;
+        timer.start();
+        const auto error = dbErrorFrom([] { Tfrmtblcreate form; });
+        seen(error);
+        QVERIFY2(timer.elapsed() < 30000, "connecting to a stopped server took 30 seconds or more");
+        QVERIFY2(error, "the window opened without a server");
+        qInfo("%s: with the server stopped: %s", qPrintable(kind), qPrintable(error->engineMessage()));
+        QVERIFY2(error->engineMessage().contains(QLatin1String("connection"), Qt::CaseInsensitive),
+                 qPrintable(describe(error)));
+
+        // At the program's start that is a failed start: one box, no window.
+        timer.restart();
+        Tfrmtblcreate *form = nullptr;
+        QVERIFY(!application()->CreateForm(form));
+        QVERIFY2(timer.elapsed() < 30000, "connecting to a stopped server took 30 seconds or more");
+        QVERIFY(!form);
+        seen(boxes.boxes());
+        QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
+        QCOMPARE(boxes.boxes().at(0).caption, QStringLiteral("Application Error"));
+        QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
+        QVERIFY2(boxes.boxes().at(0).text.contains(error->engineMessage().section(QLatin1Char('\n'), 0, 0)),
+                 qPrintable(boxes.boxes().at(0).text));
+        QCOMPARE(prompt.calls().size(), 0); // the server never asked for a password
+    }
+
+    // Started again, the same alias works.
+    boxes.clear();
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    seen(startError);
+    QVERIFY2(!startError, qPrintable(describe(startError)));
+    QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
+    QCOMPARE(prompt.calls().size(), 1);
+}
+
+// A host that takes the connection but never answers, like a server that
+// hangs or a firewall that swallows packets: the connect timeout ends the wait.
+void ServerTest::silentServerTimesOut_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("options");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql") << QStringLiteral("connect_timeout=3");
+    // Without connect_timeout in the alias the engine's own default applies.
+    QTest::newRow("postgresql-default") << QStringLiteral("postgresql") << QString();
+    QTest::newRow("odbc") << QStringLiteral("odbc") << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=3");
+}
+
+void ServerTest::silentServerTimesOut()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, options);
+    REQUIRE_KIND(kind);
+    QTcpServer silent; // listens, so the kernel completes the handshake; nobody ever reads or answers
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    AliasDatabase db(kind, m_server, options, silent.serverPort());
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({m_server.password()});
+    ModalBoxAnswerer boxes;
+
+    QElapsedTimer timer;
+    timer.start();
+    const auto error = dbErrorFrom([] { Tfrmtblcreate form; });
+    const qint64 elapsed = timer.elapsed();
+    seen(error);
+    QVERIFY2(elapsed < 30000, qPrintable(QStringLiteral("the window waited %1 ms for a silent server").arg(elapsed)));
+    QVERIFY2(error, "the window opened on a server that never answered");
+    qInfo("%s: a silent server, after %lld ms: %s", qPrintable(QTest::currentDataTag()), elapsed,
+          qPrintable(error->engineMessage()));
+    QVERIFY2(error->engineMessage().contains(QLatin1String("timeout"), Qt::CaseInsensitive)
+                 || error->engineMessage().contains(QLatin1String("timed out"), Qt::CaseInsensitive),
+             qPrintable(error->message()));
+    QCOMPARE(prompt.calls().size(), 0);
+    QCOMPARE(boxes.boxes().size(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Several clients at once, each a process with a connection of its own.
+
+void ServerTest::fourClientsAtOnce_data()
+{
+    addDriverRows({QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")});
+}
+
+void ServerTest::fourClientsAtOnce()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const qint64 tablesAtStart = db.tableCount();
+    const int rounds = 5;
+    const QString password = db.onServer() ? m_server.password() : QString();
+
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int number = 1; number <= 4; ++number)
+        clients.push_back(std::make_unique<Client>(db.configPath(), QStringLiteral("cycle"),
+                                                   QStringLiteral("Client_%1").arg(number), rounds, password));
+    for (auto &client : clients) {
+        QVERIFY2(client->waitForLine(QStringLiteral("READY"), 60000), qPrintable(client->describe()));
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(client->processId()));
+        if (db.onServer() && commandLine.open(QIODevice::ReadOnly))
+            QVERIFY2(!QString::fromUtf8(commandLine.readAll()).contains(password), "the password is on a command line");
+    }
+    for (auto &client : clients)
+        client->go();
+    for (auto &client : clients) {
+        QVERIFY2(client->finish(180000), qPrintable(client->describe()));
+        seen(client->describe());
+        QVERIFY2(client->exitCode() == 0, qPrintable(client->describe()));
+        QStringList expected;
+        for (int round = 1; round <= rounds; ++round)
+            expected << QStringLiteral("ROUND %1 ROWS %2").arg(round).arg(demoJoinRows);
+        QCOMPARE(client->results(), expected);
+    }
+    QCOMPARE(db.tableCount(), tablesAtStart);
+}
+
+void ServerTest::sameNameAtOnce_data()
+{
+    addDriverRows({QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")});
+}
+
+void ServerTest::sameNameAtOnce()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const qint64 tablesAtStart = db.tableCount();
+    const QString password = db.onServer() ? m_server.password() : QString();
+
+    const int attempts = 3;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        const QString table = QStringLiteral("Shared_%1").arg(attempt);
+        Client first(db.configPath(), QStringLiteral("create"), table, 1, password);
+        Client second(db.configPath(), QStringLiteral("create"), table, 1, password);
+        QVERIFY2(first.waitForLine(QStringLiteral("READY"), 60000), qPrintable(first.describe()));
+        QVERIFY2(second.waitForLine(QStringLiteral("READY"), 60000), qPrintable(second.describe()));
+        first.go();
+        second.go();
+        QVERIFY2(first.finish(120000), qPrintable(first.describe()));
+        QVERIFY2(second.finish(120000), qPrintable(second.describe()));
+        seen(first.describe());
+        seen(second.describe());
+
+        // Exactly one made the table; the other was refused by the database.
+        Client &winner = first.exitCode() == 0 ? first : second;
+        Client &loser = first.exitCode() == 0 ? second : first;
+        const QString both = first.describe() + QLatin1Char('\n') + second.describe();
+        QVERIFY2(winner.exitCode() == 0 && loser.exitCode() == 2, qPrintable(both));
+        QCOMPARE(winner.results(), QStringList{QStringLiteral("CREATED %1").arg(demoJoinRows)});
+        QCOMPARE(loser.results().size(), 1);
+        const QString refusal = loser.results().at(0);
+        QVERIFY2(refusal.startsWith(QLatin1String("REFUSED ")), qPrintable(both));
+        QVERIFY2(refusal.contains(QLatin1String("already exists")) || refusal.contains(QLatin1String("duplicate key")),
+                 qPrintable(refusal));
+
+        // The table there is complete; nothing else was made.
+        QVERIFY(db.tableExists(table));
+        QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)), demoJoinRows);
+        QCOMPARE(db.tableCount(), tablesAtStart + attempt);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The run's ODBC data source exactly as configured: its name is the alias's
+// database, and it holds no password.
+
+void ServerTest::odbcDataSourceAsConfigured()
+{
+    REQUIRE_KIND(QStringLiteral("odbc"));
+    QTemporaryDir folder;
+    const QString configPath = folder.filePath(QStringLiteral("aliases.ini"));
+    {
+        QFile file(configPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[haksa]\ndriver = odbc\ndatabase = %1\n").arg(m_server.odbcDataSource()).toUtf8());
+    }
+    AliasConfig::setConfigFileOverride(configPath);
+    PromptRecorder prompt({m_server.password()});
+    ModalBoxAnswerer boxes;
+
+    // The result is larger than a page, and ODBC reports no result size:
+    // the navigator's Last asks the engine to count.
+    Navigated navigated(QStringLiteral("SELECT g, 'row ' || g AS label FROM generate_series(1, 1000) AS g ORDER BY g"));
+    const auto error = dbErrorFrom([&] { navigated.query.Open(); });
+    seen(error);
+    QVERIFY2(!error, qPrintable(describe(error)));
+    QCOMPARE(prompt.calls().size(), 1);
+    QCOMPARE(prompt.calls().at(0).alias, alias);
+    QVERIFY(!ConnectionRegistry::connectionFor(alias).database().driver()->hasFeature(QSqlDriver::QuerySize));
+    QCOMPARE(navigated.query.KnownRowCount(), qint64(TQuery::PageSize));
+    QVERIFY(!navigated.query.RowCountComplete());
+
+    QToolButton *last = navigated.navigator.button(TDBNavigator::nbLast);
+    QVERIFY(last->isEnabled());
+    last->click();
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(describeBoxes(boxes.boxes())));
+    QCOMPARE(navigated.query.RecNo(), qint64(999));
+    QVERIFY(navigated.query.Eof());
+    QCOMPARE(navigated.query.KnownRowCount(), qint64(1000));
+    QCOMPARE(navigated.query.Value(999, 1).toString(), QStringLiteral("row 1000"));
+    QVERIFY(!last->isEnabled());
+
+    navigated.navigator.button(TDBNavigator::nbFirst)->click();
+    QCOMPARE(navigated.query.RecNo(), qint64(0));
+    QCOMPARE(navigated.query.Value(0, 1).toString(), QStringLiteral("row 1"));
+    QCOMPARE(prompt.calls().size(), 1);
+}
+
+// The tests run inside the program's application object, as the window does.
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    ServerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_server.moc"
