@@ -1,0 +1,1084 @@
+// The main window as its user meets it: the layout, the start-up on the demo
+// database (and the failed start, in the test and as the real program), and
+// the create and delete commands end to end on a scratch SQLite copy of the
+// demo database, with every modal box answered and recorded.
+
+#include "ModalBoxAnswerer.h"
+#include "TApplication.h"
+#include "TDBGrid.h"
+#include "TDBGridModel.h"
+#include "TDBNavigator.h"
+#include "TDataSource.h"
+#include "TEdit.h"
+#include "TGroupBox.h"
+#include "TLabel.h"
+#include "TPanel.h"
+#include "TQuery.h"
+#include "TSpeedButton.h"
+#include "TestDatabase.h"
+#include "Unit1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUuid>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+const QString imeName = QStringLiteral("한국어(한글) (MS-IME98)");
+const QStringList newTableColumns = {"SNo", "SName", "Grade", "MidTerm", "Final", "Attendance"};
+const QString joinQuery = QStringLiteral(
+    "SELECT count(*) FROM \"Enrollment\" E INNER JOIN student S ON (E.SNo = S.SNo)");
+
+QString createdText(const QString &name)
+{
+    return name + QStringLiteral(" 테이블이 생성되었습니다");
+}
+
+// A table name as an SQL identifier, for the test's own statements.
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// Reads the database file directly, outside the engine under test.
+template <class Work>
+auto readDirectly(const QString &path, Work work)
+{
+    const QString name = QUuid::createUuid().toString();
+    struct Remover
+    {
+        QString name;
+        ~Remover() { QSqlDatabase::removeDatabase(name); }
+    } remover{name};
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db.open();
+    auto result = work(db);
+    db.close();
+    return result;
+}
+
+QStringList columnsOf(const TestDatabase &database, const QString &table)
+{
+    return readDirectly(database.databasePath(), [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        QStringList names;
+        if (query.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(table)))) {
+            const QSqlRecord record = query.record();
+            for (int column = 0; column < record.count(); ++column)
+                names << record.fieldName(column);
+        }
+        return names;
+    });
+}
+
+QStringList tablesOf(const TestDatabase &database)
+{
+    return readDirectly(database.databasePath(), [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        QStringList names;
+        query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+        while (query.next())
+            names << query.value(0).toString();
+        return names;
+    });
+}
+
+qint64 rowsOf(const TestDatabase &database, const QString &table)
+{
+    return database.count(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table)));
+}
+
+QString navigatorState(const TDBNavigator &navigator)
+{
+    const char letters[] = "FPNL";
+    QString state;
+    for (int which = TDBNavigator::nbFirst; which <= TDBNavigator::nbLast; ++which)
+        state += navigator.button(TDBNavigator::Button(which))->isEnabled() ? QLatin1Char(letters[which])
+                                                                           : QLatin1Char('.');
+    return state;
+}
+
+QStringList gridTitles(const Tfrmtblcreate &window)
+{
+    QStringList titles;
+    const TDBGridModel *model = window.DBGrid1->model();
+    for (int column = 0; column < model->columnCount(); ++column)
+        titles << model->headerData(column, Qt::Horizontal).toString();
+    return titles;
+}
+
+QString textOf(const QWidget *widget)
+{
+    if (auto *panel = qobject_cast<const TPanel *>(widget))
+        return panel->Caption();
+    if (auto *group = qobject_cast<const TGroupBox *>(widget))
+        return group->title();
+    if (auto *label = qobject_cast<const TLabel *>(widget))
+        return label->text();
+    if (auto *edit = qobject_cast<const TEdit *>(widget))
+        return edit->text();
+    if (auto *button = qobject_cast<const TSpeedButton *>(widget))
+        return button->text();
+    return QString();
+}
+
+bool isCentredOnScreen(const QRect &frame)
+{
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    return (frame.center() - screenCentre).manhattanLength() <= 1;
+}
+
+// Replaces an edit's text the way a user does: select all, then type. Text
+// beyond Latin-1 (Korean) arrives as an input method commits it, since key
+// events carry only Latin-1 letters.
+void typeInto(TEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    } else if (QString::fromLatin1(text.toLatin1()) == text) {
+        QTest::keyClicks(edit, text);
+    } else {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(edit, &commit);
+    }
+    QCOMPARE(edit->text(), text);
+}
+
+void click(TSpeedButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The top-level report of an error that left a click handler.
+void verifyErrorReport(const RecordedBox &box, const QString &expectedPart)
+{
+    QCOMPARE(box.caption, TApplication::Title());
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QStringList({"OK"}));
+    QVERIFY2(box.text.contains(expectedPart), qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(QLatin1Char('.')), qPrintable(box.text)); // the full-stop rule
+}
+
+void verifyInformation(const RecordedBox &box, const QString &text)
+{
+    QCOMPARE(box.caption, TApplication::Title());
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, QStringList({"OK"}));
+    QCOMPARE(box.owner, nullptr);
+    QVERIFY(isCentredOnScreen(box.geometry));
+}
+
+// Query1 closed: no columns, no rows, every navigator button disabled.
+void verifyGridEmpty(const Tfrmtblcreate &window)
+{
+    QVERIFY(!window.Query1->Active());
+    QCOMPARE(window.DBGrid1->model()->columnCount(), 0);
+    QCOMPARE(window.DBGrid1->model()->rowCount(), 0);
+    QCOMPARE(navigatorState(*window.DBNavigator1), QStringLiteral("...."));
+}
+
+// The boxes the real program wrote through its test hook.
+struct ChildBox
+{
+    int icon = 0;
+    QString caption;
+    QString text;
+};
+
+QList<ChildBox> boxesWrittenBy(const QByteArray &standardError)
+{
+    QList<ChildBox> boxes;
+    for (const QString &line : QString::fromUtf8(standardError).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("box\t")))
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != 4)
+            continue;
+        QString text = fields[3];
+        text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+        boxes.append({fields[1].toInt(), fields[2], text});
+    }
+    return boxes;
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // Layout
+    void layout_data();
+    void layout();
+    void windowCaptionAndPlace();
+    void editsAndGridTakeComposedInput();
+    void tabOrder();
+    void editsStartWithOneBlank();
+    void resizingMovesNothing_data();
+    void resizingMovesNothing();
+
+    // Start-up
+    void startShowsTheStudents();
+    void closingEndsTheWindow_data();
+    void closingEndsTheWindow();
+    void runShowsTheMainWindowUntilItIsClosed();
+    void realProgramStopsWhenItCannotStart_data();
+    void realProgramStopsWhenItCannotStart();
+
+    // Create
+    void createMakesFillsAndShowsTheTable_data();
+    void createMakesFillsAndShowsTheTable();
+    void createRefusesTheInitialBlank();
+    void secondCreateRightAfterSuccessIsRefusedByTheEngine();
+    void createWithAnExistingName_data();
+    void createWithAnExistingName();
+    void createWithNoMatchingEnrolment_data();
+    void createWithNoMatchingEnrolment();
+    void createWhoseFillFails_data();
+    void createWhoseFillFails();
+    void createCommitsThePendingComposition_data();
+    void createCommitsThePendingComposition();
+
+    // Delete
+    void deleteRefusesAnEmptyName();
+    void deleteOfTheSingleBlankIsRefusedByTheEngine();
+    void deleteConfirmationLooks();
+    void deleteCancelled_data();
+    void deleteCancelled();
+    void deleteConfirmed_data();
+    void deleteConfirmed();
+    void deleteOfAMissingTable();
+
+    // A failed start, last: it marks the test's own application as failed to start.
+    void startFailureIsReportedOnceAndMakesNoWindow_data();
+    void startFailureIsReportedOnceAndMakesNoWindow();
+
+private:
+    bool openWindow();
+    void writeFile(const QString &name, const QByteArray &contents) const;
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<Tfrmtblcreate> m_window;
+};
+
+void TestWindow::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY(m_db->isValid());
+    QCOMPARE(m_db->count(QStringLiteral("SELECT count(*) FROM student")), qint64(32));
+    QCOMPARE(m_db->count(QStringLiteral("SELECT count(*) FROM \"Enrollment\"")), qint64(109));
+    QCOMPARE(m_db->count(joinQuery), qint64(104));
+}
+
+void TestWindow::cleanup()
+{
+    m_window.reset();
+    m_db.reset();
+}
+
+bool TestWindow::openWindow()
+{
+    m_window = std::make_unique<Tfrmtblcreate>();
+    m_window->show();
+    m_window->activateWindow();
+    return QTest::qWaitForWindowActive(m_window.get());
+}
+
+void TestWindow::writeFile(const QString &name, const QByteArray &contents) const
+{
+    QFile file(QDir(m_db->folder()).filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
+#define OPEN_WINDOW()            \
+    QVERIFY(openWindow());       \
+    Tfrmtblcreate &w = *m_window
+
+// ------------------------------------------------------------------ Layout
+
+void TestWindow::layout_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text"); // a null string: the control shows none
+    QTest::addColumn<int>("focusPolicy");
+
+    const int none = int(Qt::NoFocus);
+    const int strong = int(Qt::StrongFocus);
+    const QString window = QStringLiteral("frmtblcreate");
+    QTest::newRow("Panel1") << "TPanel" << window << QRect(8, 8, 529, 201) << " " << none;
+    QTest::newRow("GroupBox1") << "TGroupBox" << "Panel1" << QRect(8, 32, 185, 137) << "테이블 작성" << none;
+    QTest::newRow("Label1") << "TLabel" << "GroupBox1" << QRect(8, 64, 48, 13) << "테이블명" << none;
+    QTest::newRow("Edit1") << "TEdit" << "GroupBox1" << QRect(8, 80, 121, 21) << " " << strong;
+    QTest::newRow("btntblcreate") << "TSpeedButton" << "GroupBox1" << QRect(144, 80, 33, 22) << "생성" << none;
+    QTest::newRow("GroupBox2") << "TGroupBox" << "Panel1" << QRect(320, 32, 185, 137) << "테이블 삭제" << none;
+    QTest::newRow("Label2") << "TLabel" << "GroupBox2" << QRect(8, 64, 48, 13) << "테이블명" << none;
+    QTest::newRow("Edit2") << "TEdit" << "GroupBox2" << QRect(8, 80, 121, 21) << " " << strong;
+    QTest::newRow("btntbldelete") << "TSpeedButton" << "GroupBox2" << QRect(136, 80, 31, 22) << "삭제" << none;
+    QTest::newRow("Panel2") << "TPanel" << window << QRect(8, 216, 529, 225) << QString() << none;
+    QTest::newRow("DBGrid1") << "TDBGrid" << "Panel2" << QRect(1, 1, 527, 223) << QString() << strong;
+    QTest::newRow("Panel3") << "TPanel" << window << QRect(8, 448, 529, 49) << QString() << none;
+    QTest::newRow("btntblclose") << "TSpeedButton" << "Panel3" << QRect(400, 16, 33, 22) << "닫기" << none;
+    QTest::newRow("DBNavigator1") << "TDBNavigator" << "Panel3" << QRect(120, 16, 224, 25) << QString() << none;
+}
+
+void TestWindow::layout()
+{
+    QFETCH(QString, className);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(int, focusPolicy);
+    OPEN_WINDOW();
+
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    const auto matches = w.findChildren<QWidget *>(name);
+    QCOMPARE(matches.size(), 1);
+    QWidget *control = matches.first();
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
+    QVERIFY(control->parentWidget());
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->geometry(), geometry);
+    if (!text.isNull())
+        QCOMPARE(textOf(control), text);
+    QCOMPARE(int(control->focusPolicy()), focusPolicy);
+    QVERIFY(control->isVisible());
+
+    // The window's published members are the laid-out controls.
+    const QHash<QString, QWidget *> members = {
+        {"Panel1", w.Panel1},       {"Panel2", w.Panel2},
+        {"Panel3", w.Panel3},       {"GroupBox1", w.GroupBox1},
+        {"GroupBox2", w.GroupBox2}, {"Label1", w.Label1},
+        {"Label2", w.Label2},       {"Edit1", w.Edit1},
+        {"Edit2", w.Edit2},         {"btntblcreate", w.btntblcreate},
+        {"btntbldelete", w.btntbldelete}, {"btntblclose", w.btntblclose},
+        {"DBGrid1", w.DBGrid1},     {"DBNavigator1", w.DBNavigator1},
+    };
+    QCOMPARE(members.value(name), control);
+}
+
+void TestWindow::windowCaptionAndPlace()
+{
+    Tfrmtblcreate window;
+    QCOMPARE(window.objectName(), QStringLiteral("frmtblcreate"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("db생성과 삭제예제"));
+    QCOMPARE(window.outerGeometry(), QRect(341, 202, 558, 525));
+    QVERIFY(window.isWindow());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The outer frame is where the layout puts it, whatever frame the platform draws.
+    QCOMPARE(window.frameGeometry(), QRect(341, 202, 558, 525));
+    // Everything laid out fits inside the client area.
+    for (QWidget *panel : {static_cast<QWidget *>(window.Panel1), static_cast<QWidget *>(window.Panel2),
+                           static_cast<QWidget *>(window.Panel3)})
+        QVERIFY(window.rect().contains(panel->geometry()));
+}
+
+void TestWindow::editsAndGridTakeComposedInput()
+{
+    OPEN_WINDOW();
+    for (QObject *control : {static_cast<QObject *>(w.Edit1), static_cast<QObject *>(w.Edit2),
+                             static_cast<QObject *>(w.DBGrid1)})
+        QCOMPARE(control->property("ImeName").toString(), imeName);
+    QVERIFY(w.Edit1->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(w.Edit2->testAttribute(Qt::WA_InputMethodEnabled));
+    // The grid's focus goes to its view, which takes composed input too.
+    QCOMPARE(w.DBGrid1->focusProxy(), w.DBGrid1->view());
+    QVERIFY(w.DBGrid1->view()->testAttribute(Qt::WA_InputMethodEnabled));
+    QTest::keyClick(w.DBGrid1->view(), Qt::Key_Down);
+    QVERIFY(w.DBGrid1->view()->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+void TestWindow::tabOrder()
+{
+    OPEN_WINDOW();
+    w.Edit1->setFocus();
+    QCOMPARE(QApplication::focusWidget(), w.Edit1);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.Edit2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.DBGrid1->view());
+
+    // And back.
+    w.Edit2->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), w.Edit1);
+
+    // Nothing else in the window takes the focus by Tab.
+    const QList<QWidget *> tabStops = {w.Edit1, w.Edit2, w.DBGrid1->view()};
+    for (QWidget *widget : w.findChildren<QWidget *>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled())
+            continue;
+        bool inside = false;
+        for (QWidget *stop : tabStops)
+            inside = inside || widget == stop || stop->isAncestorOf(widget) || w.DBGrid1->isAncestorOf(widget);
+        QVERIFY2(inside, qPrintable(widget->objectName() + QLatin1Char(' ')
+                                    + QString::fromLatin1(widget->metaObject()->className())));
+    }
+}
+
+void TestWindow::editsStartWithOneBlank()
+{
+    OPEN_WINDOW();
+    QCOMPARE(w.Edit1->text(), QStringLiteral(" "));
+    QCOMPARE(w.Edit2->text(), QStringLiteral(" "));
+}
+
+void TestWindow::resizingMovesNothing_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("larger") << QSize(900, 760);
+    QTest::newRow("smaller") << QSize(300, 200);
+    QTest::newRow("wider only") << QSize(1000, 498);
+}
+
+void TestWindow::resizingMovesNothing()
+{
+    QFETCH(QSize, size);
+    OPEN_WINDOW();
+    QHash<QWidget *, QRect> before;
+    for (QWidget *widget : w.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        before.insert(widget, widget->geometry());
+    const auto controls = {static_cast<QWidget *>(w.GroupBox1), static_cast<QWidget *>(w.GroupBox2),
+                           static_cast<QWidget *>(w.Edit1),     static_cast<QWidget *>(w.Edit2),
+                           static_cast<QWidget *>(w.DBGrid1),   static_cast<QWidget *>(w.DBNavigator1),
+                           static_cast<QWidget *>(w.btntblclose)};
+    for (QWidget *control : controls)
+        before.insert(control, control->geometry());
+
+    w.resize(size);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.size(), size);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QVERIFY2(it.key()->geometry() == it.value(), qPrintable(it.key()->objectName()));
+}
+
+// ---------------------------------------------------------------- Start-up
+
+void TestWindow::startShowsTheStudents()
+{
+    OPEN_WINDOW();
+    QCOMPARE(w.Query1->DatabaseName(), QStringLiteral("haksa"));
+    QCOMPARE(w.Query1->SQL().lines(), QStringList({"select * ", "From student"}));
+    QVERIFY(w.Query1->Active());
+    QCOMPARE(w.DataSource1->DataSet(), w.Query1);
+    QCOMPARE(w.DBGrid1->DataSource(), w.DataSource1);
+    QCOMPARE(w.DBNavigator1->DataSource(), w.DataSource1);
+
+    // The grid's columns are the students table's fields, in its order.
+    const QStringList studentFields = columnsOf(*m_db, QStringLiteral("student"));
+    QCOMPARE(studentFields, QStringList({"SNo", "SName", "Dept", "Year", "Phone"}));
+    QCOMPARE(gridTitles(w), studentFields);
+
+    // The first row is current and shown first.
+    QCOMPARE(w.Query1->RecNo(), qint64(0));
+    QVERIFY(w.Query1->Bof());
+    QVERIFY(!w.Query1->Eof());
+    const TDBGridModel *model = w.DBGrid1->model();
+    QVERIFY(model->rowCount() > 1);
+    QCOMPARE(w.DBGrid1->view()->currentIndex().row(), 0);
+    QVERIFY(!model->headerData(0, Qt::Vertical, Qt::DecorationRole).isNull());
+    QVERIFY(model->headerData(1, Qt::Vertical, Qt::DecorationRole).isNull());
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("21001"));
+    QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("김민준"));
+
+    QCOMPARE(navigatorState(*w.DBNavigator1), QStringLiteral("..NL"));
+    QCOMPARE(w.DBNavigator1->button(TDBNavigator::nbFirst)->toolTip(), QStringLiteral("First record"));
+    QCOMPARE(w.DBNavigator1->button(TDBNavigator::nbLast)->toolTip(), QStringLiteral("Last record"));
+
+    // The navigator walks the students.
+    QTest::mouseClick(w.DBNavigator1->button(TDBNavigator::nbLast), Qt::LeftButton);
+    QCOMPARE(w.Query1->RecNo(), qint64(31));
+    QCOMPARE(navigatorState(*w.DBNavigator1), QStringLiteral("FP.."));
+    QCOMPARE(model->index(int(31 - model->top()), 0).data().toString(), QStringLiteral("24008"));
+    QTest::mouseClick(w.DBNavigator1->button(TDBNavigator::nbPrior), Qt::LeftButton);
+    QCOMPARE(navigatorState(*w.DBNavigator1), QStringLiteral("FPNL"));
+}
+
+void TestWindow::closingEndsTheWindow_data()
+{
+    QTest::addColumn<bool>("byCloseBox");
+    QTest::newRow("close button") << false;
+    QTest::newRow("close box") << true;
+}
+
+void TestWindow::closingEndsTheWindow()
+{
+    QFETCH(bool, byCloseBox);
+    OPEN_WINDOW();
+    ModalBoxAnswerer answerer;
+    if (byCloseBox)
+        QVERIFY(w.windowHandle()->close()); // what the window system does for the close box
+    else
+        click(w.btntblclose);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.windowHandle() || !w.windowHandle()->isVisible());
+    QCOMPARE(answerer.boxes().size(), 0);
+    // That this ends the program is runShowsTheMainWindowUntilItIsClosed's part.
+}
+
+void TestWindow::runShowsTheMainWindowUntilItIsClosed()
+{
+    auto *app = qobject_cast<TApplication *>(QCoreApplication::instance());
+    QVERIFY(app);
+    ModalBoxAnswerer answerer;
+    QVERIFY(app->CreateForm(frmtblcreate));
+    QVERIFY(frmtblcreate);
+    QCOMPARE(app->MainForm(), frmtblcreate);
+    QVERIFY(!frmtblcreate->isVisible());
+
+    bool shownWhileRunning = false;
+    QTimer::singleShot(0, frmtblcreate, [&] {
+        shownWhileRunning = frmtblcreate->isVisible();
+        click(frmtblcreate->btntblclose);
+    });
+    // Only so that a failure cannot hang the test: closing the window must end Run() first.
+    bool endedBySafetyNet = false;
+    QTimer safetyNet;
+    safetyNet.setSingleShot(true);
+    connect(&safetyNet, &QTimer::timeout, app, [&] {
+        endedBySafetyNet = true;
+        app->quit();
+    });
+    safetyNet.start(120000);
+
+    QCOMPARE(app->Run(), 0);
+    safetyNet.stop();
+    QVERIFY(shownWhileRunning);
+    QVERIFY(!endedBySafetyNet);
+    QVERIFY(!frmtblcreate->isVisible());
+    QCOMPARE(answerer.boxes().size(), 0);
+    frmtblcreate->Query1->Close(); // the form stays with the application; its database goes now
+}
+
+void TestWindow::realProgramStopsWhenItCannotStart_data()
+{
+    QTest::addColumn<QString>("config");   // the engine configuration's text; null: no such file
+    QTest::addColumn<QByteArray>("dbFile"); // contents of broken.db, when not empty
+    QTest::addColumn<QString>("mentions");
+
+    QTest::newRow("alias not defined") << "[other]\ndriver = sqlite\ndatabase = haksa.db\n" << QByteArray()
+                                       << "alias 'haksa' is not defined";
+    QTest::newRow("no configuration file") << QString() << QByteArray() << "alias 'haksa' is not defined";
+    QTest::newRow("database file missing") << "[haksa]\ndriver = sqlite\ndatabase = missing.db\n" << QByteArray()
+                                           << "missing.db";
+    QTest::newRow("not a database") << "[haksa]\ndriver = sqlite\ndatabase = broken.db\n"
+                                    << QByteArray(4096, 'x') << "not a database";
+}
+
+// The real program, started as the user starts it, with an engine
+// configuration that cannot give it the alias. It reports the failure in one
+// "Application Error" box and ends with status 1 instead of showing its
+// window. TBLCREATE_TEST_ANSWER_BOXES makes it write each box to standard
+// error and answer it, as nobody can click in the child.
+void TestWindow::realProgramStopsWhenItCannotStart()
+{
+    QFETCH(QString, config);
+    QFETCH(QByteArray, dbFile);
+    QFETCH(QString, mentions);
+
+    const QString program = qEnvironmentVariable("TBLCREATE_PROGRAM");
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(QStringLiteral("TBLCREATE_PROGRAM: ") + program));
+    const QString configPath = QDir(m_db->folder()).filePath(QStringLiteral("child.ini"));
+    if (!config.isNull())
+        writeFile(QStringLiteral("child.ini"), config.toUtf8());
+    if (!dbFile.isEmpty())
+        writeFile(QStringLiteral("broken.db"), dbFile);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("DBENGINE_CONFIG"), configPath);
+    environment.insert(QStringLiteral("TBLCREATE_TEST_ANSWER_BOXES"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(program, {});
+    QVERIFY(child.waitForStarted());
+    // A program that made its window would wait for its user for ever: the
+    // bound only keeps such a failure from hanging the test.
+    const bool finished = child.waitForFinished(120000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QByteArray standardError = child.readAllStandardError();
+    QVERIFY2(finished, "the program kept running instead of stopping");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+
+    const QList<ChildBox> boxes = boxesWrittenBy(standardError);
+    QVERIFY2(boxes.size() == 1, standardError.constData());
+    QCOMPARE(boxes.first().caption, QStringLiteral("Application Error"));
+    QCOMPARE(boxes.first().icon, int(QMessageBox::Critical));
+    QVERIFY2(boxes.first().text.contains(mentions), qPrintable(boxes.first().text));
+    QVERIFY2(boxes.first().text.endsWith(QLatin1Char('.')), qPrintable(boxes.first().text));
+}
+
+// ------------------------------------------------------------------ Create
+
+void TestWindow::createMakesFillsAndShowsTheTable_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("plain name") << "grades" << "grades";
+    QTest::newRow("Korean name") << "성적" << "성적";
+    QTest::newRow("name with a blank inside") << "term grades" << "term grades";
+    QTest::newRow("hostile name") << "x\"; drop table student; --" << "x\"; drop table student; --";
+    QTest::newRow("blanks around the name") << "  grades2 " << "grades2";
+}
+
+void TestWindow::createMakesFillsAndShowsTheTable()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, table);
+    OPEN_WINDOW();
+    ModalBoxAnswerer answerer;
+    typeInto(w.Edit1, typed);
+    click(w.btntblcreate);
+
+    // One information box, saying what was typed.
+    QCOMPARE(answerer.boxes().size(), 1);
+    verifyInformation(answerer.boxes().first(), createdText(typed));
+    QCOMPARE(w.Edit1->text(), QString());
+
+    // A table of exactly that name, with the join's rows in six columns.
+    QVERIFY(m_db->tableExists(table));
+    QCOMPARE(rowsOf(*m_db, table), m_db->count(joinQuery));
+    QCOMPARE(columnsOf(*m_db, table), newTableColumns);
+    QCOMPARE(m_db->count(QStringLiteral("SELECT count(*) FROM %1 WHERE SNo = 21001 AND SName = '김민준' "
+                                        "AND Grade = 4.0 AND MidTerm = 88 AND Final = 91 AND Attendance = 100")
+                             .arg(quoted(table))),
+             qint64(1));
+    // Nothing else changed.
+    QStringList expectedTables = {"Enrollment", "student", table};
+    expectedTables.sort();
+    QCOMPARE(tablesOf(*m_db), expectedTables);
+    QCOMPARE(rowsOf(*m_db, QStringLiteral("student")), qint64(32));
+    QCOMPARE(rowsOf(*m_db, QStringLiteral("Enrollment")), qint64(109));
+
+    // The grid shows the new table from its first row.
+    QVERIFY(w.Query1->Active());
+    QCOMPARE(gridTitles(w), newTableColumns);
+    QCOMPARE(w.Query1->RecNo(), qint64(0));
+    QVERIFY(w.DBGrid1->model()->rowCount() > 0);
+    QCOMPARE(w.DBGrid1->view()->currentIndex().row(), 0);
+    QCOMPARE(navigatorState(*w.DBNavigator1), QStringLiteral("..NL"));
+    QTest::keyClick(w.DBGrid1->view(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(w.Query1->RecNo(), qint64(103));
+    QCOMPARE(navigatorState(*w.DBNavigator1), QStringLiteral("FP.."));
+}
+
+void TestWindow::createRefusesTheInitialBlank()
+{
+    OPEN_WINDOW();
+    const QStringList shownBefore = gridTitles(w);
+    const int rowsBefore = w.DBGrid1->model()->rowCount();
+    ModalBoxAnswerer answerer;
+    click(w.btntblcreate);
+
+    QCOMPARE(answerer.boxes().size(), 1);
+    const RecordedBox &box = answerer.boxes().first();
+    QCOMPARE(box.owner, &w);
+    QCOMPARE(box.caption, QStringLiteral("에러세지"));
+    QCOMPARE(box.text, QStringLiteral("테이블 이름을 입력하세요"));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, QStringList({"OK"}));
+
+    // Nothing else happened: the students are still shown, the blank is still there.
+    QVERIFY(w.Query1->Active());
+    QCOMPARE(gridTitles(w), shownBefore);
+    QCOMPARE(w.DBGrid1->model()->rowCount(), rowsBefore);
+    QCOMPARE(w.Query1->RecNo(), qint64(0));
+    QCOMPARE(navigatorState(*w.DBNavigator1), QStringLiteral("..NL"));
+    QCOMPARE(w.Edit1->text(), QStringLiteral(" "));
+    QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "student"}));
+}
+
+void TestWindow::secondCreateRightAfterSuccessIsRefusedByTheEngine()
+{
+    OPEN_WINDOW();
+    ModalBoxAnswerer answerer;
+    typeInto(w.Edit1, QStringLiteral("grades"));
+    click(w.btntblcreate);
+    QCOMPARE(answerer.boxes().size(), 1);
+    QCOMPARE(w.Edit1->text(), QString());
+
+    // The emptied field is not the single blank, so the command goes on with
+    // an empty name, which the engine refuses.
+    click(w.btntblcreate);
+    QCOMPARE(answerer.boxes().size(), 2);
+    verifyErrorReport(answerer.boxes().at(1), QStringLiteral("zero-length delimited identifier"));
+    verifyGridEmpty(w);
+    QCOMPARE(w.Edit1->text(), QString());
+    QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "grades", "student"}));
+    QCOMPARE(rowsOf(*m_db, QStringLiteral("grades")), qint64(104));
+}
+
+void TestWindow::createWithAnExistingName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("createdFirst");
+    QTest::newRow("a table the command made before") << "grades" << "grades" << true;
+    QTest::newRow("the students table") << "student" << "student" << false;
+    QTest::newRow("the students table in capitals") << "STUDENT" << "student" << false;
+    QTest::newRow("the enrolment table") << "Enrollment" << "Enrollment" << false;
+}
+
+void TestWindow::createWithAnExistingName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, table);
+    QFETCH(bool, createdFirst);
+    OPEN_WINDOW();
+    ModalBoxAnswerer answerer;
+    if (createdFirst) {
+        typeInto(w.Edit1, typed);
+        click(w.btntblcreate);
+        QCOMPARE(answerer.boxes().size(), 1);
+        answerer.clear();
+    }
+    const qint64 rowsBefore = rowsOf(*m_db, table);
+    const QStringList columnsBefore = columnsOf(*m_db, table);
+    const QStringList tablesBefore = tablesOf(*m_db);
+
+    typeInto(w.Edit1, typed);
+    click(w.btntblcreate);
+    QCOMPARE(answerer.boxes().size(), 1); // the report only: no information box
+    verifyErrorReport(answerer.boxes().first(), QStringLiteral("already exists"));
+    QCOMPARE(rowsOf(*m_db, table), rowsBefore);
+    QCOMPARE(columnsOf(*m_db, table), columnsBefore);
+    QCOMPARE(tablesOf(*m_db), tablesBefore);
+    verifyGridEmpty(w);
+    QCOMPARE(w.Edit1->text(), typed);
+}
+
+void TestWindow::createWithNoMatchingEnrolment_data()
+{
+    QTest::addColumn<QString>("emptied");
+    QTest::newRow("no enrolments") << "\"Enrollment\"";
+    QTest::newRow("no students") << "student";
+}
+
+void TestWindow::createWithNoMatchingEnrolment()
+{
+    QFETCH(QString, emptied);
+    OPEN_WINDOW();
+    m_db->exec(QStringLiteral("DELETE FROM %1").arg(emptied));
+    QCOMPARE(m_db->count(joinQuery), qint64(0));
+    ModalBoxAnswerer answerer;
+    typeInto(w.Edit1, QStringLiteral("grades"));
+    click(w.btntblcreate);
+
+    QCOMPARE(answerer.boxes().size(), 1);
+    verifyInformation(answerer.boxes().first(), createdText(QStringLiteral("grades")));
+    QVERIFY(m_db->tableExists(QStringLiteral("grades")));
+    QCOMPARE(rowsOf(*m_db, QStringLiteral("grades")), qint64(0));
+    QCOMPARE(columnsOf(*m_db, QStringLiteral("grades")), newTableColumns);
+
+    // The new, empty table is shown: its columns, no rows, nothing to move to.
+    QVERIFY(w.Query1->Active());
+    QVERIFY(w.Query1->IsEmpty());
+    QVERIFY(w.Query1->Bof());
+    QVERIFY(w.Query1->Eof());
+    QCOMPARE(gridTitles(w), newTableColumns);
+    QCOMPARE(w.DBGrid1->model()->rowCount(), 0);
+    QCOMPARE(navigatorState(*w.DBNavigator1), QStringLiteral("...."));
+    QCOMPARE(w.Edit1->text(), QString());
+}
+
+void TestWindow::createWhoseFillFails_data()
+{
+    QTest::addColumn<QString>("renamed");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("enrolments gone") << "\"Enrollment\"" << "Enrollment";
+    QTest::newRow("students gone") << "student" << "Student";
+}
+
+void TestWindow::createWhoseFillFails()
+{
+    QFETCH(QString, renamed);
+    QFETCH(QString, mentions);
+    OPEN_WINDOW();
+    m_db->exec(QStringLiteral("ALTER TABLE %1 RENAME TO moved_away").arg(renamed));
+    QVERIFY(m_db->tableExists(QStringLiteral("moved_away")));
+    ModalBoxAnswerer answerer;
+    typeInto(w.Edit1, QStringLiteral("grades"));
+    click(w.btntblcreate);
+
+    QCOMPARE(answerer.boxes().size(), 1); // the report only: no information box
+    verifyErrorReport(answerer.boxes().first(), mentions);
+    // The table was made before the fill failed; it stays, empty.
+    QVERIFY(m_db->tableExists(QStringLiteral("grades")));
+    QCOMPARE(rowsOf(*m_db, QStringLiteral("grades")), qint64(0));
+    QCOMPARE(columnsOf(*m_db, QStringLiteral("grades")), newTableColumns);
+    verifyGridEmpty(w);
+    QCOMPARE(w.Edit1->text(), QStringLiteral("grades"));
+}
+
+void TestWindow::createCommitsThePendingComposition_data()
+{
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<QString>("composing");
+    QTest::newRow("the whole name still being composed") << "" << "성적표";
+    QTest::newRow("the last syllable still being composed") << "성적" << "표";
+}
+
+// The offscreen platform runs no input method, so QInputMethod::commit() does
+// nothing there; the composition sent here is committed by the edit itself
+// (TEdit::CommitComposition) when the button is clicked. What is tested is the
+// user's view: a syllable still being composed when the button is clicked is
+// part of the name.
+void TestWindow::createCommitsThePendingComposition()
+{
+    QFETCH(QString, committed);
+    QFETCH(QString, composing);
+    OPEN_WINDOW();
+    w.Edit1->setFocus();
+    w.Edit1->setText(QString());
+    if (!committed.isEmpty()) {
+        QInputMethodEvent commit;
+        commit.setCommitString(committed);
+        QCoreApplication::sendEvent(w.Edit1, &commit);
+    }
+    QInputMethodEvent preedit(composing, {});
+    QCoreApplication::sendEvent(w.Edit1, &preedit);
+    QCOMPARE(w.Edit1->text(), committed); // shown, but not yet text
+
+    ModalBoxAnswerer answerer;
+    click(w.btntblcreate);
+    const QString name = committed + composing;
+    QCOMPARE(answerer.boxes().size(), 1);
+    verifyInformation(answerer.boxes().first(), createdText(name));
+    QVERIFY(m_db->tableExists(name));
+    QCOMPARE(rowsOf(*m_db, name), qint64(104));
+    QCOMPARE(w.Edit1->text(), QString());
+    QCOMPARE(w.Edit1->Composition(), QString());
+    QCOMPARE(w.focusWidget(), w.Edit1); // the click did not take the focus from the edit
+}
+
+// ------------------------------------------------------------------ Delete
+
+void TestWindow::deleteRefusesAnEmptyName()
+{
+    OPEN_WINDOW();
+    typeInto(w.Edit2, QString());
+    ModalBoxAnswerer answerer;
+    click(w.btntbldelete);
+
+    QCOMPARE(answerer.boxes().size(), 1);
+    const RecordedBox &box = answerer.boxes().first();
+    QCOMPARE(box.owner, &w);
+    QCOMPARE(box.caption, QStringLiteral("에러메시지"));
+    QCOMPARE(box.text, QStringLiteral("삭제할 테이블을 입력하시요"));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, QStringList({"OK"}));
+    // Nothing else happened.
+    QVERIFY(w.Query1->Active());
+    QCOMPARE(gridTitles(w), QStringList({"SNo", "SName", "Dept", "Year", "Phone"}));
+    QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "student"}));
+    QCOMPARE(w.Edit2->text(), QString());
+}
+
+void TestWindow::deleteOfTheSingleBlankIsRefusedByTheEngine()
+{
+    OPEN_WINDOW();
+    ModalBoxAnswerer answerer({BoxAnswer::press(QMessageBox::Yes)});
+    click(w.btntbldelete);
+
+    QCOMPARE(answerer.boxes().size(), 2); // the question, then the report: no information box
+    QCOMPARE(answerer.boxes().at(0).caption, QStringLiteral("Warning"));
+    QCOMPARE(answerer.boxes().at(0).text, QStringLiteral(" 이라는 테이블을 삭제할까"));
+    verifyErrorReport(answerer.boxes().at(1), QStringLiteral("zero-length delimited identifier"));
+    verifyGridEmpty(w);
+    QCOMPARE(w.Edit2->text(), QStringLiteral(" "));
+    QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "student"}));
+}
+
+void TestWindow::deleteConfirmationLooks()
+{
+    OPEN_WINDOW();
+    typeInto(w.Edit2, QStringLiteral("student"));
+    ModalBoxAnswerer answerer({BoxAnswer::press(QMessageBox::No)});
+    click(w.btntbldelete);
+
+    QVERIFY(answerer.boxes().size() >= 1);
+    const RecordedBox &box = answerer.boxes().first();
+    QCOMPARE(box.caption, QStringLiteral("Warning"));
+    QCOMPARE(box.text, QStringLiteral("student이라는 테이블을 삭제할까"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QStringList buttons = box.buttons;
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({"No", "Yes"}));
+    QCOMPARE(box.defaultButton, QStringLiteral("Yes"));
+    QCOMPARE(box.escapeButton, QStringLiteral("No"));
+    QVERIFY(box.applicationModal);
+    QVERIFY(isCentredOnScreen(box.geometry));
+    // While the question is open the query is already closed.
+    verifyGridEmpty(w);
+}
+
+void TestWindow::deleteCancelled_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answerKind");
+    QTest::newRow("No") << "grades" << int(BoxAnswer::Button);
+    QTest::newRow("Escape") << "grades" << int(BoxAnswer::Escape);
+    QTest::newRow("close box") << "grades" << int(BoxAnswer::CloseBox);
+    QTest::newRow("Korean name, No") << "성적" << int(BoxAnswer::Button);
+    QTest::newRow("the single blank, No") << " " << int(BoxAnswer::Button);
+}
+
+void TestWindow::deleteCancelled()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answerKind);
+    OPEN_WINDOW();
+    if (typed.trimmed().size() > 0) {
+        m_db->exec(QStringLiteral("CREATE TABLE %1 (a integer); INSERT INTO %1 VALUES (1)").arg(quoted(typed)));
+        QVERIFY(m_db->tableExists(typed));
+    }
+    const QStringList tablesBefore = tablesOf(*m_db);
+    BoxAnswer answer = BoxAnswer::press(QMessageBox::No);
+    answer.kind = BoxAnswer::Kind(answerKind);
+    ModalBoxAnswerer answerer({answer});
+    typeInto(w.Edit2, typed);
+    click(w.btntbldelete);
+
+    QCOMPARE(answerer.boxes().size(), 2);
+    QCOMPARE(answerer.boxes().at(0).text, typed + QStringLiteral("이라는 테이블을 삭제할까"));
+    verifyInformation(answerer.boxes().at(1), typed + QStringLiteral("테이블 삭제가 취소"));
+    QCOMPARE(tablesOf(*m_db), tablesBefore);
+    verifyGridEmpty(w);
+    QCOMPARE(w.Edit2->text(), typed);
+}
+
+void TestWindow::deleteConfirmed_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("plain name") << "grades";
+    QTest::newRow("Korean name") << "성적";
+    QTest::newRow("hostile name") << "x\"; drop table student; --";
+}
+
+void TestWindow::deleteConfirmed()
+{
+    QFETCH(QString, typed);
+    OPEN_WINDOW();
+    ModalBoxAnswerer answerer;
+    // Made by the create command, as a user would.
+    typeInto(w.Edit1, typed);
+    click(w.btntblcreate);
+    QVERIFY(m_db->tableExists(typed));
+    answerer.clear();
+
+    answerer.plan(BoxAnswer::press(QMessageBox::Yes));
+    typeInto(w.Edit2, typed);
+    click(w.btntbldelete);
+
+    QCOMPARE(answerer.boxes().size(), 2);
+    QCOMPARE(answerer.boxes().at(0).text, typed + QStringLiteral("이라는 테이블을 삭제할까"));
+    verifyInformation(answerer.boxes().at(1), typed + QStringLiteral("테이블이 삭제되었다"));
+    QVERIFY(!m_db->tableExists(typed));
+    QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "student"}));
+    QCOMPARE(rowsOf(*m_db, QStringLiteral("student")), qint64(32));
+    verifyGridEmpty(w);
+    QCOMPARE(w.Edit2->text(), QString());
+}
+
+void TestWindow::deleteOfAMissingTable()
+{
+    OPEN_WINDOW();
+    ModalBoxAnswerer answerer({BoxAnswer::press(QMessageBox::Yes)});
+    typeInto(w.Edit2, QStringLiteral("nosuch"));
+    click(w.btntbldelete);
+
+    QCOMPARE(answerer.boxes().size(), 2); // the question, then the report
+    verifyErrorReport(answerer.boxes().at(1), QStringLiteral("nosuch"));
+    verifyGridEmpty(w);
+    QCOMPARE(w.Edit2->text(), QStringLiteral("nosuch"));
+    QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "student"}));
+}
+
+// -------------------------------------------------------- A failed start
+
+void TestWindow::startFailureIsReportedOnceAndMakesNoWindow_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("alias not defined") << "[other]\ndriver = sqlite\ndatabase = haksa.db\n"
+                                       << "alias 'haksa' is not defined";
+    QTest::newRow("database file missing") << "[haksa]\ndriver = sqlite\ndatabase = missing.db\n" << "missing.db";
+    QTest::newRow("unknown driver") << "[haksa]\ndriver = paradox\ndatabase = haksa.db\n" << "paradox";
+}
+
+// The same path as the real program's start, in the test: creating the window
+// fails when Query1 cannot be opened, so CreateForm reports it in one box and
+// gives no window, and Run() then ends at once with status 1.
+void TestWindow::startFailureIsReportedOnceAndMakesNoWindow()
+{
+    QFETCH(QString, config);
+    QFETCH(QString, mentions);
+    auto *app = qobject_cast<TApplication *>(QCoreApplication::instance());
+    QVERIFY(app);
+    m_db->writeConfig(config);
+
+    ModalBoxAnswerer answerer;
+    Tfrmtblcreate *form = reinterpret_cast<Tfrmtblcreate *>(&answerer); // anything but null
+    QVERIFY(!app->CreateForm(form));
+    QCOMPARE(form, nullptr);
+
+    QCOMPARE(answerer.boxes().size(), 1);
+    const RecordedBox &box = answerer.boxes().first();
+    QCOMPARE(box.caption, QStringLiteral("Application Error"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QStringList({"OK"}));
+    QVERIFY2(box.text.contains(mentions), qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(QLatin1Char('.')), qPrintable(box.text));
+    QVERIFY(isCentredOnScreen(box.geometry));
+
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<Tfrmtblcreate *>(widget) || !widget->isVisible());
+    QCOMPARE(app->Run(), 1);
+    QCOMPARE(answerer.boxes().size(), 1);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<Tfrmtblcreate *>(widget) || !widget->isVisible());
+}
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    app.Initialize();
+    TestWindow tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_window.moc"
