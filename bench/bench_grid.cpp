@@ -9,16 +9,33 @@
 // caches inside the process never reach the next. The OS file cache is left
 // warm on purpose.
 //
+// What a grid case measures, in one child process per run:
+//  - first rows: from the start of the window's construction (which opens
+//    Query1) to the end of the first paint of DBGrid1's viewport that shows
+//    rows (watched by an event filter from outside);
+//  - VmRSS after that paint, after Last and after stepping around (Prior and
+//    Next x1000 at the end, the scroll bar to ten places);
+//  - Last: the navigator's Last button, the click alone and with the events it
+//    leaves (the repaint); beside it the shell's own select count(*);
+//  - single Next and Prior steps through the navigator near the start and
+//    near the end (medians and the slowest step).
+// A create+fill run presses the create command (btntblcreateClick) with a
+// new name and times it until Query1 has opened the new table, before the
+// information box; beside it the shell runs the same two statements.
+//
 // Parent:
-//   bench_grid --sqlite-ref LABEL=PATH [--sqlite LABEL=PATH]... [--fill-db PATH]
+//   bench_grid --sqlite-ref LABEL=PATH [--sqlite LABEL=PATH]... [--fill-db LABEL=PATH]
 //              [--pg-host DIR --pg-port N --pg-user NAME
-//               --pg-ref LABEL=DB [--pg LABEL=DB]... [--pg-fill DB]]
-//              [--runs N] [--fill-runs N] [--steps N] [--work DIR]
-//              [--sqlite3 PATH] [--psql PATH]
-//   The PostgreSQL password comes from the environment (PGPASSWORD), never
-//   from the command line.
+//               --pg-ref LABEL=DB [--pg LABEL=DB]... [--pg-fill LABEL=DB] [--pg-ctl PATH]]
+//              [--runs N] [--first-runs N] [--fill-runs N] [--steps N] [--start-steps N]
+//              [--work DIR] [--sqlite3 PATH] [--psql PATH]
+//   LABEL "1" is the 1-row reference; "1M" and "10M" get their targets.
+//   --pg-ctl names a command that takes "restart" (scripts/pg-test-server's
+//   DIR/ctl): the server is restarted, which checkpoints, before each
+//   PostgreSQL create+fill turn. The PostgreSQL password comes from the
+//   environment (PGPASSWORD), never from the command line.
 // Children (started by the parent):
-//   bench_grid --child grid --config INI
+//   bench_grid --child grid --config INI [--steps N] [--start-steps N] [--first-only]
 //   bench_grid --child fill --config INI --table NAME
 //   They print key=value lines on standard output.
 
@@ -407,6 +424,15 @@ struct ChildResult
     QString error;
     QString out; // everything printed on standard output
 };
+
+// The machine's load (/proc/loadavg): other work on it shows up in the figures.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
 
 QString g_self;
 int g_steps = 1000;
@@ -906,9 +932,9 @@ int runParent(int argc, char **argv)
     std::optional<Target> sqliteRef, pgRef;
     std::vector<Target> sqliteCases, pgCases;
     QString fillDb, pgFill, workBase = QDir::tempPath();
-    QString sqlite3 = QStringLiteral("sqlite3"), psql = QStringLiteral("psql");
+    QString sqlite3 = QStringLiteral("sqlite3"), psql = QStringLiteral("psql"), pgCtl;
     PgServer pg;
-    int runs = 3, firstRuns = 6, fillRuns = 1, steps = 1000, startSteps = 200;
+    int runs = 3, firstRuns = 12, fillRuns = 1, steps = 1000, startSteps = 200;
     QString fillLabel, pgFillLabel;
 
     const QStringList args = app.arguments();
@@ -938,6 +964,7 @@ int runParent(int argc, char **argv)
         else if (a == QLatin1String("--work")) { workBase = next; ++i; }
         else if (a == QLatin1String("--sqlite3")) { sqlite3 = next; ++i; }
         else if (a == QLatin1String("--psql")) { psql = next; ++i; }
+        else if (a == QLatin1String("--pg-ctl")) { pgCtl = next; ++i; }
         else {
             std::fprintf(stderr, "bench_grid: unknown argument %s (see the top of bench/bench_grid.cpp)\n",
                          a.toLocal8Bit().constData());
@@ -957,6 +984,7 @@ int runParent(int argc, char **argv)
     const QDir work(workDir.path());
     QElapsedTimer wall;
     wall.start();
+    const QString loadBefore = loadAverage();
 
     std::vector<GridCase> cases;
     std::vector<FillResult> fills;
@@ -1091,6 +1119,13 @@ int runParent(int argc, char **argv)
                              .arg(run + 1)
                              .arg(fillRuns)
                              .arg(programTurn ? QStringLiteral("the program") : QStringLiteral("psql")));
+                // A restart ends with a checkpoint: the turn starts with no
+                // earlier writes pending (the OS file cache stays warm).
+                if (!pgCtl.isEmpty()) {
+                    const ChildResult restarted = runProcess(pgCtl, {QStringLiteral("restart")});
+                    if (!restarted.ok)
+                        f.errors << QStringLiteral("server restart: ") + restarted.error.left(200);
+                }
                 if (programTurn) {
                     addProgramFill(f, runChildProcess({QStringLiteral("--child"), QStringLiteral("fill"),
                                                        QStringLiteral("--config"), config, QStringLiteral("--table"),
@@ -1116,7 +1151,8 @@ int runParent(int argc, char **argv)
                 startSteps, steps, firstRuns,
                 qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8().constData());
     std::printf("Times are wall clock in a fresh process per run, warm OS file cache. 'met' only compares with the "
-                "target; nothing fails on it.\n\n");
+                "target; nothing fails on it.\nLoad average (1, 5, 15 min) before: %s; after: %s.\n\n",
+                loadBefore.toUtf8().constData(), loadAverage().toUtf8().constData());
     Table table;
     const CaseResult *sqliteReference = nullptr;
     const CaseResult *pgReference = nullptr;
