@@ -59,6 +59,20 @@ bool hasOption(const QString &options, const QString &key)
     return false;
 }
 
+// Qt's ODBC driver appends ";UID=user;PWD=password" to the connection text
+// as they are, so a ';' or a brace in them would end the value early (and a
+// password like "a;b" would never get in). ODBC takes such a value in
+// braces, with a closing brace doubled.
+QString odbcAttributeValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) && !value.contains(QLatin1Char('}'))
+        && value.trimmed() == value)
+        return value;
+    QString braced = value;
+    braced.replace(QLatin1String("}"), QLatin1String("}}"));
+    return QLatin1Char('{') + braced + QLatin1Char('}');
+}
+
 // ODBC drivers report only texts; psqlODBC passes libpq's on.
 bool odbcWantsPassword(const QSqlError &error)
 {
@@ -174,8 +188,10 @@ void Connection::openServer(QSqlDatabase &db)
     // First as the alias says, with whatever libpq finds on its own (~/.pgpass,
     // PGPASSWORD, a service file); then, when the server wanted a password that
     // nothing supplied, with what the user types into the login prompt.
+    const bool odbc = m_settings.driver == QLatin1String("odbc");
+    auto forDriver = [odbc](const QString &value) { return odbc ? odbcAttributeValue(value) : value; };
     QString user = m_settings.user;
-    db.setUserName(user);
+    db.setUserName(forDriver(user));
     if (db.open())
         return;
     const QSqlError firstError = db.lastError();
@@ -189,9 +205,10 @@ void Connection::openServer(QSqlDatabase &db)
         wipe(password);
         throw DbError(QStringLiteral("login cancelled"), m_settings.name);
     }
-    db.setUserName(user);
-    const bool opened = db.open(user, password);
+    QString secret = forDriver(password);
     wipe(password);
+    const bool opened = db.open(forDriver(user), secret);
+    wipe(secret);
     if (!opened)
         raise(db.lastError());
 }

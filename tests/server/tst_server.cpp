@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -39,6 +40,7 @@
 #include <QToolButton>
 #include <QUuid>
 
+#include <libpq-fe.h>
 #include <memory>
 #include <optional>
 
@@ -215,6 +217,66 @@ public:
 private:
     const PgTestServer &m_server;
     bool m_stopped = false;
+    QString m_error;
+};
+
+// The test role's password, changed for as long as the object lives and
+// changed back afterwards. Only the SCRAM verifier that libpq computes goes
+// to the server, so the password itself is in no statement and no server log.
+class RolePassword
+{
+public:
+    RolePassword(const PgTestServer &server, QString password)
+        : m_server(server)
+        , m_password(std::move(password))
+    {
+        m_changed = change(m_server.password(), m_password, &m_error);
+    }
+    ~RolePassword()
+    {
+        QString error;
+        if (m_changed && !change(m_password, m_server.password(), &error))
+            qWarning("the test role's password could not be changed back: %s", qPrintable(error));
+    }
+    bool changed() const { return m_changed; }
+    QString error() const { return m_error; }
+
+private:
+    bool change(const QString &current, const QString &next, QString *error) const
+    {
+        const QString name = QStringLiteral("role-password:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(m_server.socketDirectory());
+            db.setPort(m_server.port());
+            db.setDatabaseName(m_server.database());
+            if (!db.open(m_server.user(), current)) {
+                *error = db.lastError().text();
+            } else {
+                auto *connection = *static_cast<PGconn *const *>(db.driver()->handle().constData());
+                char *verifier = PQencryptPasswordConn(connection, next.toUtf8().constData(),
+                                                       m_server.user().toUtf8().constData(), "scram-sha-256");
+                if (!verifier) {
+                    *error = QString::fromUtf8(PQerrorMessage(connection));
+                } else {
+                    QSqlQuery query(db);
+                    ok = query.exec(QStringLiteral("ALTER ROLE \"%1\" PASSWORD '%2'")
+                                        .arg(m_server.user(), QString::fromLatin1(verifier)));
+                    if (!ok)
+                        *error = query.lastError().text();
+                    PQfreemem(verifier);
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return ok;
+    }
+
+    const PgTestServer &m_server;
+    QString m_password;
+    bool m_changed = false;
     QString m_error;
 };
 
@@ -432,6 +494,8 @@ private slots:
     void cancelledLogin();
     void cancelledLoginAtStart_data();
     void cancelledLoginAtStart();
+    void passwordWithSeparators_data();
+    void passwordWithSeparators();
 
     void lostConnectionBetweenCommands_data();
     void lostConnectionBetweenCommands();
@@ -791,6 +855,35 @@ void ServerTest::cancelledLoginAtStart()
     QCOMPARE(boxes.boxes().at(0).caption, QStringLiteral("Application Error"));
     QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
     QVERIFY2(boxes.boxes().at(0).text.contains(QLatin1String("login cancelled")), qPrintable(boxes.boxes().at(0).text));
+}
+
+// A password may hold anything a user can type, including what separates
+// the parts of a connection text (';', '=', quotes, braces, blanks).
+void ServerTest::passwordWithSeparators_data()
+{
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc")});
+}
+
+void ServerTest::passwordWithSeparators()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const QString password = QStringLiteral(" pw;x=1 'q' \\b {c}} 비밀 ");
+    RolePassword changed(m_server, password);
+    QVERIFY2(changed.changed(), qPrintable(changed.error()));
+    PromptRecorder prompt({password});
+    ModalBoxAnswerer boxes;
+
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    seen(startError);
+    QVERIFY2(!startError || !startError->message().contains(password), "the password appeared in a message");
+    QVERIFY2(!startError, qPrintable(describe(startError)));
+    QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
+    QCOMPARE(prompt.calls().size(), 1);
+    QCOMPARE(boxes.boxes().size(), 0);
 }
 
 // ---------------------------------------------------------------------------
