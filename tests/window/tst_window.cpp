@@ -173,6 +173,7 @@ void click(TSpeedButton *button)
 void verifyErrorReport(const RecordedBox &box, const QString &expectedPart)
 {
     QCOMPARE(box.caption, TApplication::Title());
+    QCOMPARE(box.caption, QStringLiteral("tst_window")); // the program file's own title
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QStringList({"OK"}));
     QVERIFY2(box.text.contains(expectedPart), qPrintable(box.text));
@@ -660,10 +661,16 @@ void TestWindow::createMakesFillsAndShowsTheTable()
     QFETCH(QString, table);
     OPEN_WINDOW();
     ModalBoxAnswerer answerer;
+    int boxesWhenOpened = -1;
+    connect(w.Query1, &TQuery::activeChanged, this, [&](bool active) {
+        if (active)
+            boxesWhenOpened = int(answerer.boxes().size());
+    });
     typeInto(w.Edit1, typed);
     click(w.btntblcreate);
 
-    // One information box, saying what was typed.
+    // One information box, saying what was typed, once the new table is shown.
+    QCOMPARE(boxesWhenOpened, 0);
     QCOMPARE(answerer.boxes().size(), 1);
     verifyInformation(answerer.boxes().first(), createdText(typed));
     QCOMPARE(w.Edit1->text(), QString());
@@ -927,7 +934,14 @@ void TestWindow::deleteConfirmationLooks()
     OPEN_WINDOW();
     typeInto(w.Edit2, QStringLiteral("student"));
     ModalBoxAnswerer answerer({BoxAnswer::press(QMessageBox::No)});
+    int boxesWhenClosed = -1;
+    connect(w.Query1, &TQuery::activeChanged, this, [&](bool active) {
+        if (!active)
+            boxesWhenClosed = int(answerer.boxes().size());
+    });
     click(w.btntbldelete);
+    // The query was closed before the question was asked.
+    QCOMPARE(boxesWhenClosed, 0);
 
     QVERIFY(answerer.boxes().size() >= 1);
     const RecordedBox &box = answerer.boxes().first();
@@ -941,7 +955,6 @@ void TestWindow::deleteConfirmationLooks()
     QCOMPARE(box.escapeButton, QStringLiteral("No"));
     QVERIFY(box.applicationModal);
     QVERIFY(isCentredOnScreen(box.geometry));
-    // While the question is open the query is already closed.
     verifyGridEmpty(w);
 }
 
