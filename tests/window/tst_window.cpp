@@ -653,6 +653,12 @@ void TestWindow::createMakesFillsAndShowsTheTable_data()
     QTest::newRow("name with a blank inside") << "term grades" << "term grades";
     QTest::newRow("hostile name") << "x\"; drop table student; --" << "x\"; drop table student; --";
     QTest::newRow("blanks around the name") << "  grades2 " << "grades2";
+    QTest::newRow("apostrophe") << "it's" << "it's";
+    QTest::newRow("brackets") << "[]" << "[]";
+    QTest::newRow("backquotes") << "``" << "``";
+    QTest::newRow("two double quotes") << "\"\"" << "\"\"";
+    QTest::newRow("comment marks") << "/* x */ --" << "/* x */ --";
+    QTest::newRow("percent and semicolon") << "100%;" << "100%;";
 }
 
 void TestWindow::createMakesFillsAndShowsTheTable()
@@ -999,6 +1005,8 @@ void TestWindow::deleteConfirmed_data()
     QTest::newRow("plain name") << "grades";
     QTest::newRow("Korean name") << "성적";
     QTest::newRow("hostile name") << "x\"; drop table student; --";
+    QTest::newRow("two double quotes") << "\"\"";
+    QTest::newRow("brackets and apostrophe") << "[it's]";
 }
 
 void TestWindow::deleteConfirmed()
