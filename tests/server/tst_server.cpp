@@ -511,7 +511,12 @@ private slots:
     void sameNameAtOnce_data();
     void sameNameAtOnce();
 
+    void koreanTableName_data();
+    void koreanTableName();
+
     void odbcDataSourceAsConfigured();
+
+    void serverLogHoldsNoPassword();
 
 private:
     QString skipReason(const QString &kind) const;
@@ -530,12 +535,18 @@ private:
     }
 
     PgTestServer m_server;
+    QTemporaryDir m_folder;
     QStringList m_seenTexts;
 };
 
 void ServerTest::initTestCase()
 {
     QVERIFY2(application(), "the tests run inside the program's own application object");
+    // Passwords come from the login prompt only: libpq must not find one of
+    // the developer's (scripts/test does the same for the whole run).
+    for (const char *name : {"PGPASSWORD", "PGSERVICE", "PGSERVICEFILE", "PGOPTIONS"})
+        qunsetenv(name);
+    qputenv("PGPASSFILE", m_folder.filePath(QStringLiteral("no-pgpass")).toLocal8Bit());
     m_server = PgTestServer::fromEnvironment();
     if (!m_server.isAvailable())
         qInfo("%s: the PostgreSQL and ODBC rows are skipped", qPrintable(m_server.unavailableReason()));
@@ -886,6 +897,47 @@ void ServerTest::passwordWithSeparators()
     QCOMPARE(boxes.boxes().size(), 0);
 }
 
+// A Hangul name with blanks around it: the blanks go, the name keeps its
+// characters on the way through the driver and back.
+void ServerTest::koreanTableName_data()
+{
+    addDriverRows({QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")});
+}
+
+void ServerTest::koreanTableName()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({m_server.password()});
+    ModalBoxAnswerer boxes;
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    seen(startError);
+    QVERIFY2(!startError, qPrintable(describe(startError)));
+
+    const QString name = QStringLiteral("성적표 2학기");
+    form->Edit1->setText(QStringLiteral("  ") + name + QStringLiteral(" "));
+    QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
+    QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::NoIcon);
+    QVERIFY(db.tableExists(name));
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(name)), demoJoinRows);
+    QCOMPARE(form->Query1->KnownRowCount(), demoJoinRows);
+    QVERIFY(!form->Query1->Value(0, 1).toString().trimmed().isEmpty());
+
+    boxes.clear();
+    boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+    form->Edit2->setText(name);
+    QTest::mouseClick(form->btntbldelete, Qt::LeftButton);
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().size() == 2, qPrintable(describeBoxes(boxes.boxes())));
+    QCOMPARE(boxes.boxes().at(1).text, name + QStringLiteral("테이블이 삭제되었다"));
+    QVERIFY(!db.tableExists(name));
+}
+
 // ---------------------------------------------------------------------------
 // A server that goes away.
 
@@ -1231,6 +1283,21 @@ void ServerTest::odbcDataSourceAsConfigured()
     QCOMPARE(navigated.query.RecNo(), qint64(0));
     QCOMPARE(navigated.query.Value(0, 1).toString(), QStringLiteral("row 1"));
     QCOMPARE(prompt.calls().size(), 1);
+}
+
+// Last: whatever the cases above did, the server never saw the password
+// in a form it would write to its log.
+void ServerTest::serverLogHoldsNoPassword()
+{
+    if (!m_server.isAvailable())
+        QSKIP(qPrintable(m_server.unavailableReason()));
+    QFile log(m_server.socketDirectory() + QStringLiteral("/server.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        QSKIP("the test server's log cannot be read here");
+    const QByteArray text = log.readAll();
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(!text.contains(m_server.password().toUtf8()), "the password is in the server's log");
+    QVERIFY2(!text.contains(QByteArrayLiteral("pw;x=1")), "the changed password is in the server's log");
 }
 
 // The tests run inside the program's application object, as the window does.
