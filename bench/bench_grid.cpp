@@ -908,11 +908,12 @@ void addFillRows(Table &table, const FillResult &f)
     table.add(name, QStringLiteral("create + fill + open (btntblcreateClick)"), fmtMs(v),
               QStringLiteral("%1 %2").arg(pg ? QStringLiteral("psql") : QStringLiteral("sqlite3"), fmtMs(rv)),
               fmtRatio(v, rv), QStringLiteral("<= 1.1x"), rv > 0 ? yesNo(v / rv <= 1.1) : QString(),
-              QStringLiteral("%1 rows; until the box showed %2; %3 run(s)%4")
-                  .arg(qint64(f.rows))
-                  .arg(fmtMs(f.programBox.med()))
-                  .arg(f.program.values.size())
-                  .arg(f.errors.isEmpty() ? QString() : QStringLiteral("; errors: ") + f.errors.join(QStringLiteral(" | ")).left(200)));
+              notes({QStringLiteral("%1 rows").arg(qint64(f.rows)),
+                     QStringLiteral("until the box showed %1").arg(fmtMs(f.programBox.med())),
+                     QStringLiteral("median of %1").arg(f.program.values.size()),
+                     f.program.values.size() > 1 ? QStringLiteral("program ") + spread(f.program) : QString(),
+                     f.shell.values.size() > 1 ? QStringLiteral("shell ") + spread(f.shell) : QString(),
+                     f.errors.isEmpty() ? QString() : QStringLiteral("errors: ") + f.errors.join(QStringLiteral(" | ")).left(200)}));
     table.separator();
 }
 
@@ -1171,6 +1172,9 @@ int runParent(int argc, char **argv)
     for (const FillResult &f : fills)
         addFillRows(table, f);
     table.print();
+    std::printf("\nFirst rows end with the first paint of DBGrid1's viewport that shows rows (an event filter from "
+                "outside). Steps are the navigator's buttons; 'with repaint' adds the events the step leaves. "
+                "Create+fill ends when Query1 has opened the new table, before the information box.\n");
     std::printf("\nBenchmark wall time: %.1f s\n", double(wall.elapsed()) / 1000);
     return 0;
 }
