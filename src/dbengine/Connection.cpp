@@ -73,6 +73,20 @@ QString odbcAttributeValue(const QString &value)
     return QLatin1Char('{') + braced + QLatin1Char('}');
 }
 
+// The connect_timeout among ';'-separated options, in seconds (libpq's default when absent).
+int connectTimeoutSeconds(const QString &options)
+{
+    for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (option.section(QLatin1Char('='), 0, 0).trimmed() != QLatin1String("connect_timeout"))
+            continue;
+        bool ok = false;
+        const int seconds = option.section(QLatin1Char('='), 1).trimmed().toInt(&ok);
+        if (ok && seconds > 0)
+            return seconds;
+    }
+    return ServerLogin::defaultConnectTimeoutSeconds;
+}
+
 // ODBC drivers report only texts; psqlODBC passes libpq's on.
 bool odbcWantsPassword(const QSqlError &error)
 {
@@ -192,10 +206,16 @@ void Connection::openServer(QSqlDatabase &db)
     auto forDriver = [odbc](const QString &value) { return odbc ? odbcAttributeValue(value) : value; };
     QString user = m_settings.user;
     db.setUserName(forDriver(user));
+    QElapsedTimer firstAttempt;
+    firstAttempt.start();
     if (db.open())
         return;
     const QSqlError firstError = db.lastError();
-    const bool wantsPassword = postgresql ? ServerLogin::needsPassword(m_settings, user) : odbcWantsPassword(firstError);
+    // A server that never answered has not asked for a password either: asking
+    // libpq again would only wait out the timeout a second time.
+    const bool answered = firstAttempt.elapsed() < connectTimeoutSeconds(options) * 1000 - 250;
+    const bool wantsPassword = postgresql ? answered && ServerLogin::needsPassword(m_settings, user)
+                                          : odbcWantsPassword(firstError);
     const LoginPrompt &prompt = ConnectionRegistry::loginPrompt();
     if (!wantsPassword || !prompt)
         raise(firstError);
