@@ -3,8 +3,11 @@
 #include "Connection.h"
 #include "SqlText.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <optional>
 
 namespace {
 std::vector<ResultRow> readRows(QSqlQuery &query, int columns)
@@ -61,12 +64,49 @@ qint64 ResultSet::rowCount()
 
 ResultSet::Tail ResultSet::tail(qint64 alignment, int count)
 {
-    const Connection::MappedReads mapped(m_connection);
+    const bool backwards = isPlainTableScan();
+    // Two full passes (the count, then the far page) share one mapping of the
+    // file; a single pass is quicker without: a cold mapping costs more than it saves.
+    const std::optional<Connection::MappedReads> mapped =
+        backwards ? std::nullopt : std::make_optional<Connection::MappedReads>(m_connection);
     Tail result;
     result.rowCount = rowCount();
     // Start at a multiple of `alignment`, so the caller can keep the rows in its pages.
     const qint64 wanted = qMax<qint64>(0, result.rowCount - count);
     result.start = alignment > 0 ? wanted / alignment * alignment : wanted;
-    result.rows = rows(result.start, int(result.rowCount - result.start));
+    const int tailRows = int(result.rowCount - result.start);
+    result.rows = backwards ? lastRowsBackwards(tailRows) : rows(result.start, tailRows);
+    return result;
+}
+
+// An unordered query that SQLite answers by one pass over one table (or
+// index) gives its rows in that table's order, and SQLite can walk the same
+// table backwards: the last rows then come first, without a pass over all
+// the others.
+bool ResultSet::isPlainTableScan()
+{
+    if (m_connection.settings().driver != QLatin1String("sqlite") || SqlText::containsKeyword(m_statement, QStringLiteral("ORDER")))
+        return false;
+    QSqlQuery plan = m_connection.select(QStringLiteral("EXPLAIN QUERY PLAN ") + pageStatement(0, 1));
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    plan.finish();
+    static const QRegularExpression tableScan(QStringLiteral("^SCAN \\S+$"));
+    return steps.size() == 1 && tableScan.match(steps.first()).hasMatch();
+}
+
+std::vector<ResultRow> ResultSet::lastRowsBackwards(int count)
+{
+    m_connection.execute(QStringLiteral("PRAGMA reverse_unordered_selects = 1"));
+    std::vector<ResultRow> result;
+    try {
+        result = rows(0, count);
+    } catch (...) {
+        m_connection.execute(QStringLiteral("PRAGMA reverse_unordered_selects = 0"));
+        throw;
+    }
+    m_connection.execute(QStringLiteral("PRAGMA reverse_unordered_selects = 0"));
+    std::reverse(result.begin(), result.end());
     return result;
 }

@@ -46,6 +46,8 @@ public:
 
 private:
     QString pageStatement(qint64 start, int count) const;
+    bool isPlainTableScan();
+    std::vector<ResultRow> lastRowsBackwards(int count);
 
     Connection &m_connection;
     QString m_statement;

@@ -81,3 +81,30 @@ QString SqlText::withoutTrailingTerminators(const QString &sql)
     }
     return sql.left(end);
 }
+
+bool SqlText::containsKeyword(const QString &sql, const QString &keyword)
+{
+    auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
+    int i = 0;
+    while (i < sql.size()) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < sql.size() ? sql[i + 1] : QChar();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            i = skipQuoted(sql, i, c == QLatin1Char('[') ? QLatin1Char(']') : c);
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            i = skipLineComment(sql, i);
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            i = skipBlockComment(sql, i);
+        } else if (isWordCharacter(c)) {
+            int end = i;
+            while (end < sql.size() && isWordCharacter(sql[end]))
+                ++end;
+            if (QStringView(sql).mid(i, end - i).compare(keyword, Qt::CaseInsensitive) == 0)
+                return true;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}

@@ -15,4 +15,8 @@ public:
     // The statement without trailing blanks, line breaks, semicolons and
     // comments, so that it can stand inside a subquery.
     static QString withoutTrailingTerminators(const QString &sql);
+
+    // Whether `keyword` stands in the statement as a word of its own, outside
+    // string literals, quoted names and comments (case-insensitive).
+    static bool containsKeyword(const QString &sql, const QString &keyword);
 };

@@ -7,6 +7,7 @@
 #include "Connection.h"
 #include "ConnectionRegistry.h"
 #include "DbError.h"
+#include "DbErrorCapture.h"
 #include "ResultSet.h"
 #include "SqlText.h"
 #include "TestDatabase.h"
@@ -30,24 +31,6 @@
 
 namespace {
 const QString alias = QStringLiteral("haksa");
-
-// Runs `work` and returns the DbError it raised, or nothing when it raised none.
-template <class Work>
-std::optional<DbError> dbErrorFrom(Work &&work)
-{
-    try {
-        work();
-    } catch (const DbError &error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
-QString describe(const std::optional<DbError> &error)
-{
-    return error ? QStringLiteral("message: %1\nstatement: %2").arg(error->message(), error->statement())
-                 : QStringLiteral("no DbError was raised");
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -280,6 +263,8 @@ private slots:
     void firstRows();
     void tail_data();
     void tail();
+    void tailFollowsTheStatementsOrder_data();
+    void tailFollowsTheStatementsOrder();
     void rowCount_data();
     void rowCount();
     void trailingTerminators_data();
@@ -797,6 +782,55 @@ void TestDbEngine::tail()
     QVERIFY(mapping.next());
     QCOMPARE(mapping.value(0).toLongLong(), qint64(0));
     mapping.finish();
+}
+
+void TestDbEngine::tailFollowsTheStatementsOrder_data()
+{
+    QTest::addColumn<QString>("statement");
+
+    QTest::newRow("whole table") << "SELECT * FROM shuffled";
+    QTest::newRow("filtered") << "SELECT * FROM shuffled WHERE v % 3 = 0";
+    QTest::newRow("ORDER only in a literal") << "SELECT *, 'ORDER' AS word FROM shuffled";
+    QTest::newRow("covering index") << "SELECT k FROM shuffled";
+    QTest::newRow("ordered by rowid") << "SELECT * FROM shuffled ORDER BY rowid";
+    QTest::newRow("ordered by key") << "SELECT * FROM shuffled ORDER BY k DESC";
+    QTest::newRow("join") << "SELECT a.k, b.v FROM shuffled a JOIN shuffled b ON a.k = b.k";
+    QTest::newRow("without rowid") << "SELECT * FROM keyed";
+    QTest::newRow("distinct") << "SELECT DISTINCT v % 50 FROM shuffled";
+    QTest::newRow("limited") << "SELECT * FROM shuffled LIMIT 700";
+}
+
+// Whichever way the engine reads the last rows (backwards through the table,
+// or counting and skipping), they are those the plain query ends with.
+void TestDbEngine::tailFollowsTheStatementsOrder()
+{
+    QFETCH(QString, statement);
+
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    Connection &engine = ConnectionRegistry::connectionFor(alias);
+    // Rows inserted out of key order, so table order, key order and index order all differ.
+    const QString shuffledRows = QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
+        "SELECT printf('k%04d', (x * 379) % 1000), x FROM c");
+    engine.execute(QStringLiteral("CREATE TABLE shuffled (k text PRIMARY KEY, v integer)"));
+    engine.execute(QStringLiteral("INSERT INTO shuffled (k, v) ") + shuffledRows);
+    engine.execute(QStringLiteral("CREATE TABLE keyed (k text PRIMARY KEY, v integer) WITHOUT ROWID"));
+    engine.execute(QStringLiteral("INSERT INTO keyed (k, v) ") + shuffledRows);
+    const PlainResult plain = plainQuery(db.databasePath(), statement);
+    QVERIFY2(plain.error.isEmpty(), qPrintable(plain.error));
+
+    ResultSet result(engine, statement, 256);
+    const ResultSet::Tail tail = result.tail(256, 100);
+    QCOMPARE(tail.rowCount, qint64(plain.rows.size()));
+    QCOMPARE(rendered(tail.rows), rendered(slice(plain.rows, tail.start, int(plain.rows.size()))));
+
+    // The connection reads forwards again afterwards.
+    QSqlQuery reversed = engine.select(QStringLiteral("PRAGMA reverse_unordered_selects"));
+    QVERIFY(reversed.next());
+    QCOMPARE(reversed.value(0).toInt(), 0);
+    reversed.finish();
+    QCOMPARE(rendered(result.rows(0, 5)), rendered(slice(plain.rows, 0, 5)));
 }
 
 void TestDbEngine::rowCount_data()

@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "ConnectionRegistry.h"
 #include "DbError.h"
+#include "DbErrorCapture.h"
 #include "ResultSet.h"
 #include "TableStatements.h"
 #include "TestDatabase.h"
@@ -18,23 +19,6 @@ const QString alias = QStringLiteral("haksa");
 
 const QString joinCountQuery = QStringLiteral(
     "SELECT count(*) FROM \"Enrollment\" E INNER JOIN \"Student\" S ON (E.SNo = S.SNo)");
-
-template <class Work>
-std::optional<DbError> dbErrorFrom(Work &&work)
-{
-    try {
-        work();
-    } catch (const DbError &error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
-QString describe(const std::optional<DbError> &error)
-{
-    return error ? QStringLiteral("message: %1\nstatement: %2").arg(error->message(), error->statement())
-                 : QStringLiteral("no DbError was raised");
-}
 
 // The lines go to the engine joined by line breaks, as the program sends them.
 void run(const QStringList &lines)

@@ -9,27 +9,6 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-namespace {
-// A private connection of the test's own, closed after each use, so the
-// engine's connection is the only one that stays.
-template <class Work>
-auto withDirectConnection(const QString &path, Work work)
-{
-    const QString name = QUuid::createUuid().toString();
-    struct Remover
-    {
-        QString name;
-        ~Remover() { QSqlDatabase::removeDatabase(name); }
-    } remover{name};
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    db.open();
-    auto result = work(db);
-    db.close();
-    return result;
-}
-} // namespace
 
 QString TestDatabase::sourceDir()
 {

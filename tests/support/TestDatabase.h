@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUuid>
 
 // A scratch demo database in a temporary folder, made by the project's own
 // demo maker, with an engine configuration that defines the alias "haksa"
@@ -26,6 +28,27 @@ public:
     bool tableExists(const QString &name) const;
 
     static QString sourceDir();
+
+    // Runs `work` on a private connection of the test's own to the file at
+    // `path`, closed right after, so the engine's connection stays the only
+    // one that lives on.
+    template <class Work>
+    static auto withDirectConnection(const QString &path, Work work)
+    {
+        const QString name = QUuid::createUuid().toString();
+        struct Remover
+        {
+            QString name;
+            ~Remover() { QSqlDatabase::removeDatabase(name); }
+        } remover{name};
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.open();
+        auto result = work(db);
+        db.close();
+        return result;
+    }
 
 private:
     QTemporaryDir m_folder;

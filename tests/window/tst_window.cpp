@@ -55,27 +55,10 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-// Reads the database file directly, outside the engine under test.
-template <class Work>
-auto readDirectly(const QString &path, Work work)
-{
-    const QString name = QUuid::createUuid().toString();
-    struct Remover
-    {
-        QString name;
-        ~Remover() { QSqlDatabase::removeDatabase(name); }
-    } remover{name};
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(path);
-    db.open();
-    auto result = work(db);
-    db.close();
-    return result;
-}
 
 QStringList columnsOf(const TestDatabase &database, const QString &table)
 {
-    return readDirectly(database.databasePath(), [&](QSqlDatabase &db) {
+    return TestDatabase::withDirectConnection(database.databasePath(), [&](QSqlDatabase &db) {
         QSqlQuery query(db);
         QStringList names;
         if (query.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(table)))) {
@@ -89,7 +72,7 @@ QStringList columnsOf(const TestDatabase &database, const QString &table)
 
 QStringList tablesOf(const TestDatabase &database)
 {
-    return readDirectly(database.databasePath(), [&](QSqlDatabase &db) {
+    return TestDatabase::withDirectConnection(database.databasePath(), [&](QSqlDatabase &db) {
         QSqlQuery query(db);
         QStringList names;
         query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
