@@ -2,9 +2,8 @@
 
 // What the ODBC driver manager can tell about an open connection of Qt's ODBC
 // driver: whether the driver has found it dead (SQL_ATTR_CONNECTION_DEAD), as
-// it does after the server dropped it. The question goes to the driver
-// manager that Qt's driver already loaded, so the engine needs no ODBC
-// headers or library of its own.
+// it does after the server dropped it. unixODBC is the driver manager that
+// Qt's driver uses, so the question reaches the same connection.
 class OdbcStatus
 {
 public:
