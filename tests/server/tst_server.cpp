@@ -11,6 +11,7 @@
 #include "Connection.h"
 #include "ConnectionRegistry.h"
 #include "DbError.h"
+#include "DbErrorCapture.h"
 #include "ModalBoxAnswerer.h"
 #include "PgTestServer.h"
 #include "TApplication.h"
@@ -68,23 +69,6 @@ struct Navigated
         navigator.setDataSource(&source);
     }
 };
-
-template <class Work>
-std::optional<DbError> dbErrorFrom(Work &&work)
-{
-    try {
-        work();
-    } catch (const DbError &error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
-// The failure text of an expected success (QVERIFY2 evaluates it either way).
-QString describe(const std::optional<DbError> &error)
-{
-    return error ? error->message() : QStringLiteral("no DbError was raised");
-}
 
 QString describeBoxes(const QList<RecordedBox> &boxes)
 {
