@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "OdbcStatus.h"
 #include "ServerLogin.h"
+#include "ServerStatement.h"
 #include "SqlText.h"
 
 #include <QFileInfo>
@@ -335,9 +336,32 @@ void Connection::execute(const QString &statement)
     checkStatement(statement);
     ensureOpen();
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    const ProgressHandler progress(db, ConnectionRegistry::statementProgress());
+    const std::function<void()> &progress = ConnectionRegistry::statementProgress();
+    if (m_settings.driver == QLatin1String("postgresql") && progress) {
+        executeOnServer(db, statement, progress);
+        return;
+    }
+    const ProgressHandler progressHandler(db, progress);
     QSqlQuery query = run(statement);
     query.finish();
+}
+
+// Qt's driver would block in libpq until the server is done; libpq's own
+// asynchronous calls on the driver's connection let the window repaint meanwhile.
+void Connection::executeOnServer(const QSqlDatabase &db, const QString &statement, const std::function<void()> &progress)
+{
+    if (m_running)
+        throw DbError(QStringLiteral("the connection is busy with another statement"), m_settings.name, statement);
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid())
+        throw DbError(QStringLiteral("the PostgreSQL driver gave no connection handle"), m_settings.name, statement);
+    qCDebug(lcDbEngine) << "alias" << m_settings.name << "statement" << statement;
+    m_running = true;
+    const QString error = ServerStatement::execute(*static_cast<void *const *>(handle.constData()), statement,
+                                                   progress, progressIntervalMs);
+    m_running = false;
+    if (!error.isEmpty())
+        throw DbError(error, m_settings.name, statement);
 }
 
 QSqlQuery Connection::select(const QString &statement)

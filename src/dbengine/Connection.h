@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <functional>
 
 class QSqlError;
 
@@ -59,6 +60,7 @@ private:
     void prepareSession(QSqlDatabase &db);
     bool isAlive(QSqlDatabase &db) const;
     QSqlQuery run(const QString &statement);
+    void executeOnServer(const QSqlDatabase &db, const QString &statement, const std::function<void()> &progress);
 
     AliasSettings m_settings;
     QString m_connectionName;

@@ -497,6 +497,8 @@ private slots:
 
     void koreanTableName_data();
     void koreanTableName();
+    void longStatementLetsTheProgramRepaint_data();
+    void longStatementLetsTheProgramRepaint();
 
     void odbcDataSourceAsConfigured();
 
@@ -1294,3 +1296,45 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_server.moc"
+
+void ServerTest::longStatementLetsTheProgramRepaint_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("sqlite") << "sqlite"
+                            << "CREATE TABLE counted AS WITH RECURSIVE c(x) AS "
+                               "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT x FROM c";
+    QTest::newRow("postgresql") << "postgresql" << "SELECT pg_sleep(0.6)";
+}
+
+// While a long statement runs the program gets to process its paint events,
+// and anything it tries on the same connection meanwhile is refused, not run
+// in the middle of the statement.
+void ServerTest::longStatementLetsTheProgramRepaint()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, statement);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({m_server.password()});
+    Connection &connection = ConnectionRegistry::connectionFor(alias);
+    connection.execute(QStringLiteral("SELECT 1"));
+
+    const std::function<void()> program = ConnectionRegistry::statementProgress();
+    QVERIFY(program); // TApplication installs it
+    int calls = 0;
+    std::optional<DbError> nested;
+    ConnectionRegistry::setStatementProgress([&] {
+        if (calls++ == 0)
+            nested = dbErrorFrom([&] { connection.execute(QStringLiteral("SELECT 2")); });
+        program();
+    });
+    const auto error = dbErrorFrom([&] { connection.execute(statement); });
+    ConnectionRegistry::setStatementProgress(program);
+
+    QVERIFY2(!error, qPrintable(describe(error)));
+    QVERIFY2(calls > 0, "the program never got to repaint during a long statement");
+    QVERIFY2(nested && nested->engineMessage().contains(QLatin1String("busy")), qPrintable(describe(nested)));
+    connection.execute(QStringLiteral("SELECT 3")); // usable again afterwards
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Runs a statement that returns no rows on the Qt driver's own PostgreSQL
+// connection through libpq's asynchronous calls, so the program can repaint
+// while the server works. The session is the driver's: the same settings,
+// the same transaction state.
+class ServerStatement
+{
+public:
+    // Empty when the server accepted the statement, else its message.
+    // `progress` is called about every `intervalMs` while the server works.
+    static QString execute(void *pgconn, const QString &statement, const std::function<void()> &progress,
+                           int intervalMs);
+};
