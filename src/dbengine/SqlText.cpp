@@ -1,6 +1,11 @@
 #include "SqlText.h"
 
+#include <functional>
+
 namespace {
+// The pieces a statement is read in: what the checks below need to tell apart.
+enum class Piece { StringLiteral, QuotedName, Comment, Word, Other };
+
 // Index just past a quoted run starting at `start` (the opening quote), where a
 // doubled closing quote stands for itself. Returns sql.size() when unterminated.
 int skipQuoted(const QString &sql, int start, QChar close)
@@ -30,81 +35,82 @@ int skipBlockComment(const QString &sql, int start)
     const int end = int(sql.indexOf(QLatin1String("*/"), start + 2));
     return end < 0 ? int(sql.size()) : end + 2;
 }
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+QChar closingQuote(QChar opening)
+{
+    return opening == QLatin1Char('[') ? QLatin1Char(']') : opening;
+}
+
+// Hands every piece of the statement, in order, to `visit` as [start, end);
+// `visit` returns false to stop.
+void readPieces(const QString &sql, const std::function<bool(Piece, int start, int end)> &visit)
+{
+    int i = 0;
+    while (i < sql.size()) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < sql.size() ? sql[i + 1] : QChar();
+        Piece piece = Piece::Other;
+        int end = i + 1;
+        if (c == QLatin1Char('\'')) {
+            piece = Piece::StringLiteral;
+            end = skipQuoted(sql, i, c);
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            piece = Piece::QuotedName;
+            end = skipQuoted(sql, i, closingQuote(c));
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            piece = Piece::Comment;
+            end = skipLineComment(sql, i);
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            piece = Piece::Comment;
+            end = skipBlockComment(sql, i);
+        } else if (isWordCharacter(c)) {
+            piece = Piece::Word;
+            while (end < sql.size() && isWordCharacter(sql[end]))
+                ++end;
+        }
+        if (!visit(piece, i, end))
+            return;
+        i = end;
+    }
+}
 } // namespace
 
 int SqlText::findEmptyDelimitedIdentifier(const QString &sql)
 {
-    int i = 0;
-    while (i < sql.size()) {
-        const QChar c = sql[i];
-        const QChar next = i + 1 < sql.size() ? sql[i + 1] : QChar();
-        if (c == QLatin1Char('\'')) {
-            i = skipQuoted(sql, i, c);
-        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            i = skipLineComment(sql, i);
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            i = skipBlockComment(sql, i);
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            const int end = skipQuoted(sql, i, close);
-            if (end == i + 2 && sql[i + 1] == close)
-                return i;
-            i = end;
-        } else {
-            ++i;
-        }
-    }
-    return -1;
+    int found = -1;
+    readPieces(sql, [&](Piece piece, int start, int end) {
+        if (piece == Piece::QuotedName && end == start + 2 && sql[start + 1] == closingQuote(sql[start]))
+            found = start;
+        return found < 0;
+    });
+    return found;
 }
 
 QString SqlText::withoutTrailingTerminators(const QString &sql)
 {
-    // Just past the last character that is neither a blank, a semicolon nor
-    // part of a comment; quoted runs count whole, whatever they hold.
-    int end = 0;
-    int i = 0;
-    while (i < sql.size()) {
-        const QChar c = sql[i];
-        const QChar next = i + 1 < sql.size() ? sql[i + 1] : QChar();
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            i = skipQuoted(sql, i, c == QLatin1Char('[') ? QLatin1Char(']') : c);
-            end = i;
-        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            i = skipLineComment(sql, i);
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            i = skipBlockComment(sql, i);
-        } else {
-            if (!c.isSpace() && c != QLatin1Char(';'))
-                end = i + 1;
-            ++i;
-        }
-    }
-    return sql.left(end);
+    // Just past the last piece that is neither a blank, a semicolon nor a
+    // comment; quoted runs count whole, whatever they hold.
+    int keep = 0;
+    readPieces(sql, [&](Piece piece, int start, int end) {
+        const bool terminator = piece == Piece::Other && (sql[start].isSpace() || sql[start] == QLatin1Char(';'));
+        if (piece != Piece::Comment && !terminator)
+            keep = end;
+        return true;
+    });
+    return sql.left(keep);
 }
 
 bool SqlText::containsKeyword(const QString &sql, const QString &keyword)
 {
-    auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
-    int i = 0;
-    while (i < sql.size()) {
-        const QChar c = sql[i];
-        const QChar next = i + 1 < sql.size() ? sql[i + 1] : QChar();
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            i = skipQuoted(sql, i, c == QLatin1Char('[') ? QLatin1Char(']') : c);
-        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            i = skipLineComment(sql, i);
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            i = skipBlockComment(sql, i);
-        } else if (isWordCharacter(c)) {
-            int end = i;
-            while (end < sql.size() && isWordCharacter(sql[end]))
-                ++end;
-            if (QStringView(sql).mid(i, end - i).compare(keyword, Qt::CaseInsensitive) == 0)
-                return true;
-            i = end;
-        } else {
-            ++i;
-        }
-    }
-    return false;
+    bool found = false;
+    readPieces(sql, [&](Piece piece, int start, int end) {
+        found = piece == Piece::Word && QStringView(sql).mid(start, end - start).compare(keyword, Qt::CaseInsensitive) == 0;
+        return !found;
+    });
+    return found;
 }
