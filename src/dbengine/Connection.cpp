@@ -253,20 +253,48 @@ void Connection::checkStatement(const QString &statement) const
                       statement);
 }
 
-QSqlQuery Connection::run(const QString &statement)
+// Everything a statement needs before a driver sees it: the engine's own
+// checks, no other statement running on this connection (the program repaints
+// during a long one, and nothing it does then may start a second), and an
+// open connection.
+QSqlDatabase Connection::prepareFor(const QString &statement)
 {
     checkStatement(statement);
-    // The program repaints while a long statement runs; nothing it does then may
-    // start a second statement on the same connection.
     if (m_running)
         throw DbError(QStringLiteral("the connection is busy with another statement"), m_settings.name, statement);
     ensureOpen();
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.setForwardOnly(true);
     qCDebug(lcDbEngine) << "alias" << m_settings.name << "statement" << statement;
-    m_running = true;
-    const bool executed = query.exec(statement);
-    m_running = false;
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+namespace {
+// Marks a connection as running a statement for as long as it lives.
+class RunningStatement
+{
+public:
+    explicit RunningStatement(bool &running)
+        : m_running(running)
+    {
+        m_running = true;
+    }
+    ~RunningStatement() { m_running = false; }
+    RunningStatement(const RunningStatement &) = delete;
+    RunningStatement &operator=(const RunningStatement &) = delete;
+
+private:
+    bool &m_running;
+};
+} // namespace
+
+QSqlQuery Connection::run(const QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool executed = false;
+    {
+        const RunningStatement running(m_running);
+        executed = query.exec(statement);
+    }
     if (!executed) {
         const QSqlError error = query.lastError();
         query.finish();
@@ -333,16 +361,14 @@ private:
 
 void Connection::execute(const QString &statement)
 {
-    checkStatement(statement);
-    ensureOpen();
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const QSqlDatabase db = prepareFor(statement);
     const std::function<void()> &progress = ConnectionRegistry::statementProgress();
     if (m_settings.driver == QLatin1String("postgresql") && progress) {
         executeOnServer(db, statement, progress);
         return;
     }
     const ProgressHandler progressHandler(db, progress);
-    QSqlQuery query = run(statement);
+    QSqlQuery query = run(db, statement);
     query.finish();
 }
 
@@ -350,23 +376,22 @@ void Connection::execute(const QString &statement)
 // asynchronous calls on the driver's connection let the window repaint meanwhile.
 void Connection::executeOnServer(const QSqlDatabase &db, const QString &statement, const std::function<void()> &progress)
 {
-    if (m_running)
-        throw DbError(QStringLiteral("the connection is busy with another statement"), m_settings.name, statement);
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid())
         throw DbError(QStringLiteral("the PostgreSQL driver gave no connection handle"), m_settings.name, statement);
-    qCDebug(lcDbEngine) << "alias" << m_settings.name << "statement" << statement;
-    m_running = true;
-    const QString error = ServerStatement::execute(*static_cast<void *const *>(handle.constData()), statement,
-                                                   progress, progressIntervalMs);
-    m_running = false;
+    QString error;
+    {
+        const RunningStatement running(m_running);
+        error = ServerStatement::execute(*static_cast<void *const *>(handle.constData()), statement, progress,
+                                         progressIntervalMs);
+    }
     if (!error.isEmpty())
         throw DbError(error, m_settings.name, statement);
 }
 
 QSqlQuery Connection::select(const QString &statement)
 {
-    return run(statement);
+    return run(prepareFor(statement), statement);
 }
 
 namespace {

@@ -59,7 +59,8 @@ private:
     void openServer(QSqlDatabase &db);
     void prepareSession(QSqlDatabase &db);
     bool isAlive(QSqlDatabase &db) const;
-    QSqlQuery run(const QString &statement);
+    QSqlDatabase prepareFor(const QString &statement);
+    QSqlQuery run(const QSqlDatabase &db, const QString &statement);
     void executeOnServer(const QSqlDatabase &db, const QString &statement, const std::function<void()> &progress);
 
     AliasSettings m_settings;
