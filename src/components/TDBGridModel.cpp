@@ -1,6 +1,7 @@
 #include "TDBGridModel.h"
 
 #include "TApplication.h"
+#include "TGlyph.h"
 #include "TQuery.h"
 
 #include <QPainter>
@@ -9,14 +10,9 @@
 namespace {
 QIcon indicatorIcon()
 {
-    QPixmap pixmap(8, 10);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    painter.drawPolygon(QPolygonF({QPointF(2, 1), QPointF(7, 5), QPointF(2, 9)}));
-    return QIcon(pixmap);
+    return TGlyph::paint(QSize(8, 10), [](QPainter &painter) {
+        painter.drawPolygon(QPolygonF({QPointF(2, 1), QPointF(7, 5), QPointF(2, 9)}));
+    });
 }
 
 QString displayText(const QVariant &value)

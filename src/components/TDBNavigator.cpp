@@ -2,6 +2,7 @@
 
 #include "TApplication.h"
 #include "TDataSource.h"
+#include "TGlyph.h"
 #include "TQuery.h"
 
 #include <QPainter>
@@ -14,20 +15,15 @@ const char *const buttonHints[] = {"First record", "Prior record", "Next record"
 // A small arrow glyph: a triangle pointing left or right, with a bar for First and Last.
 QIcon arrowIcon(TDBNavigator::Button which)
 {
-    QPixmap pixmap(12, 12);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    const bool left = which == TDBNavigator::nbFirst || which == TDBNavigator::nbPrior;
-    const qreal tip = left ? 3 : 9, base = left ? 9 : 3;
-    painter.drawPolygon(QPolygonF({QPointF(tip, 6), QPointF(base, 1.5), QPointF(base, 10.5)}));
-    if (which == TDBNavigator::nbFirst)
-        painter.drawRect(QRectF(1, 1.5, 1.5, 9));
-    if (which == TDBNavigator::nbLast)
-        painter.drawRect(QRectF(9.5, 1.5, 1.5, 9));
-    return QIcon(pixmap);
+    return TGlyph::paint(QSize(12, 12), [which](QPainter &painter) {
+        const bool left = which == TDBNavigator::nbFirst || which == TDBNavigator::nbPrior;
+        const qreal tip = left ? 3 : 9, base = left ? 9 : 3;
+        painter.drawPolygon(QPolygonF({QPointF(tip, 6), QPointF(base, 1.5), QPointF(base, 10.5)}));
+        if (which == TDBNavigator::nbFirst)
+            painter.drawRect(QRectF(1, 1.5, 1.5, 9));
+        if (which == TDBNavigator::nbLast)
+            painter.drawRect(QRectF(9.5, 1.5, 1.5, 9));
+    });
 }
 } // namespace
 
