@@ -457,7 +457,7 @@ ChildResult runProcess(const QString &program, const QStringList &args, const QB
     if (!process.waitForFinished(g_childTimeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
-        result.error = QStringLiteral("%1 did not finish in %2 s").arg(program).arg(g_childTimeoutMs / 1000);
+        result.error = QStringLiteral("%1 did not finish in %2 s").arg(program, QString::number(g_childTimeoutMs / 1000));
         return result;
     }
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
@@ -738,7 +738,7 @@ QStringList gridChildArgs(const QString &config, int steps, int startSteps)
 void runGridOnce(GridCase &gridCase, int run, int runs, int steps, int startSteps)
 {
     CaseResult &result = gridCase.result;
-    progress(QStringLiteral("%1 %2: grid run %3 of %4").arg(result.engine, result.label).arg(run + 1).arg(runs));
+    progress(QStringLiteral("%1 %2: grid run %3 of %4").arg(result.engine, result.label, QString::number(run + 1), QString::number(runs)));
     const ChildResult r = runChildProcess(gridChildArgs(gridCase.config, steps, startSteps));
     if (!r.ok) {
         result.errors << r.error;
@@ -757,7 +757,7 @@ void runGridOnce(GridCase &gridCase, int run, int runs, int steps, int startStep
 void runFirstRowsOnce(GridCase &gridCase, int run, int runs)
 {
     CaseResult &result = gridCase.result;
-    progress(QStringLiteral("%1 %2: first rows run %3 of %4").arg(result.engine, result.label).arg(run + 1).arg(runs));
+    progress(QStringLiteral("%1 %2: first rows run %3 of %4").arg(result.engine, result.label, QString::number(run + 1), QString::number(runs)));
     QStringList args = gridChildArgs(gridCase.config, 1, 1);
     args << QStringLiteral("--first-only");
     const ChildResult r = runChildProcess(args);

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
+#include <limits>
 
 TEdit::TEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setAttribute(Qt::WA_InputMethodEnabled, true);
+    setMaxLength(std::numeric_limits<int>::max()); // Qt's default would cut a pasted name at 32767 characters
 }
 
 void TEdit::setText(const QString &text)

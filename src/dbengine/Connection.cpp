@@ -7,6 +7,7 @@
 #include "ServerStatement.h"
 #include "SqlText.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlDriver>
@@ -43,6 +44,37 @@ QString errorText(const QSqlError &error)
 {
     const QString database = error.databaseText().trimmed();
     return database.isEmpty() ? error.driverText().trimmed() : database;
+}
+
+// SQLite's "attempt to write a readonly database" and its extended forms.
+bool isSqliteReadOnlyError(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == SQLITE_READONLY;
+}
+
+// A name as an error message shows it: what no driver passes on as U+FFFD,
+// and a long one cut after its first 40 characters.
+QString shownName(const QString &name)
+{
+    const int shownCharacters = 40;
+    QString shown = name.left(shownCharacters);
+    for (int position = SqlText::findUnpassableCharacter(shown); position >= 0;
+         position = SqlText::findUnpassableCharacter(shown))
+        shown[position] = QChar::ReplacementCharacter;
+    return name.size() > shownCharacters ? shown + QStringLiteral("…") : shown;
+}
+
+// Whether SQLite keeps this file's journal in a write-ahead log (bytes 18 and
+// 19 of the header are 2), which readers share through its -shm file.
+bool usesWriteAheadLog(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header[18] == 2 && header[19] == 2;
 }
 
 // Overwrites a password in place before it is let go.
@@ -121,7 +153,17 @@ QSqlDatabase Connection::database()
 
 void Connection::raise(const QSqlError &error, const QString &statement) const
 {
-    throw DbError(errorText(error), m_settings.name, statement);
+    throw DbError(explained(error), m_settings.name, statement);
+}
+
+// The driver's message, with what the engine knows of why it came: the
+// server's notices on the statement, or why the database is read-only.
+QString Connection::explained(const QSqlError &error) const
+{
+    QString text = errorText(error);
+    if (!m_readOnlyReason.isEmpty() && isSqliteReadOnlyError(error))
+        text += QStringLiteral(": ") + m_readOnlyReason;
+    return m_notices.withNotices(text);
 }
 
 void Connection::ensureOpen()
@@ -142,6 +184,7 @@ void Connection::ensureOpen()
     else
         openServer(db);
     prepareSession(db);
+    learnServer(db);
 }
 
 // A server connection that the server dropped (a restart, a network cut) is
@@ -167,10 +210,26 @@ void Connection::openSqlite(QSqlDatabase &db)
 
     // Opened through a URI with mode=rw so that SQLite never creates a file
     // that vanished between the check above and the open.
-    // (mode=ro when the alias asks for a read-only database: SQLite refuses rw then.)
-    const bool readOnly = hasOption(m_settings.options, QStringLiteral("QSQLITE_OPEN_READONLY"));
-    QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
-    uri.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+    // mode=ro when the alias asks for a read-only database (SQLite refuses rw
+    // then), and when this user may not write the file: SQLite would fall
+    // back to reading without a word, and the first write would fail unexplained.
+    const QString path = file.absoluteFilePath();
+    m_readOnlyReason.clear();
+    if (hasOption(m_settings.options, QStringLiteral("QSQLITE_OPEN_READONLY")))
+        m_readOnlyReason = QStringLiteral("the alias opens the database file %1 read-only").arg(path);
+    else if (!file.isWritable())
+        m_readOnlyReason = QStringLiteral("this user may not write the database file %1, so it was opened read-only").arg(path);
+    QString mode = m_readOnlyReason.isEmpty() ? QStringLiteral("mode=rw") : QStringLiteral("mode=ro");
+    // A reader of a write-ahead-log database creates its -shm and -wal files
+    // when nobody has them open, and leaves them behind owned by itself: the
+    // owner then can no longer write. While they are missing nobody writes,
+    // so the reader reads the file as it is (immutable: no locks, no files),
+    // at the price of not noticing a writer that comes later. When they exist
+    // it uses the writer's own, read-only.
+    if (!m_readOnlyReason.isEmpty() && usesWriteAheadLog(path) && !QFileInfo::exists(path + QStringLiteral("-shm")))
+        mode += QStringLiteral("&immutable=1");
+    QUrl uri = QUrl::fromLocalFile(path);
+    uri.setQuery(mode);
     db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
     db.setConnectOptions(joinOptions(
         QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs), m_settings.options));
@@ -244,13 +303,98 @@ void Connection::prepareSession(QSqlDatabase &db)
     session.exec(QStringLiteral("SET synchronize_seqscans = off"));
 }
 
-void Connection::checkStatement(const QString &statement) const
+// What the engine needs to know of a server, asked once per connection: how
+// many bytes of a name it keeps, and that the program's own tables are found
+// before the catalog's. Also keeps the server's notices off standard error.
+void Connection::learnServer(QSqlDatabase &db)
 {
-    if (m_settings.driver != QLatin1String("sqlite"))
-        return; // the servers refuse empty delimited identifiers themselves
-    if (SqlText::findEmptyDelimitedIdentifier(statement) >= 0)
-        throw DbError(QStringLiteral("zero-length delimited identifier at or near \"\"\"\""), m_settings.name,
-                      statement);
+    m_identifierLimitBytes = 0;
+    if (m_settings.driver == QLatin1String("sqlite"))
+        return;
+    if (m_settings.driver == QLatin1String("postgresql")) {
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid())
+            m_notices.listenTo(*static_cast<void *const *>(handle.constData()));
+    }
+    // The ODBC driver tells which server is behind a data source.
+    if (db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+        return;
+    QSqlQuery limit(db);
+    if (!limit.exec(QStringLiteral("SHOW max_identifier_length")) || !limit.next()) {
+        const QSqlError error = limit.lastError();
+        limit = QSqlQuery();
+        db.close();
+        raise(error);
+    }
+    m_identifierLimitBytes = limit.value(0).toInt();
+    searchCatalogLast(db);
+}
+
+// PostgreSQL looks in its catalog (pg_catalog) before the search path unless
+// the path names it. CREATE TABLE "pg_class" would make public.pg_class, and
+// then INSERT INTO, SELECT and DROP TABLE "pg_class" would all reach the
+// catalog's own. With the catalog last, a name means the same table in every
+// statement: the one CREATE makes in the first schema of the path.
+void Connection::searchCatalogLast(QSqlDatabase &db)
+{
+    QSqlQuery path(db);
+    if (!path.exec(QStringLiteral(
+            "SELECT set_config('search_path', concat_ws(', ', (SELECT string_agg(quote_ident(name), ', ' ORDER BY place) "
+            "FROM unnest(current_schemas(false)) WITH ORDINALITY AS path(name, place) WHERE name <> 'pg_catalog'), "
+            "'pg_catalog'), false)"))) {
+        const QSqlError error = path.lastError();
+        path = QSqlQuery();
+        db.close();
+        raise(error);
+    }
+}
+
+void Connection::checkStatement(const QString &statement)
+{
+    checkCharacters(statement);
+    if (m_settings.driver == QLatin1String("sqlite")) {
+        // The servers refuse empty delimited identifiers themselves; SQLite
+        // keeps every name whole.
+        if (SqlText::findEmptyDelimitedIdentifier(statement) >= 0)
+            throw DbError(QStringLiteral("zero-length delimited identifier at or near \"\"\"\""), m_settings.name,
+                          statement);
+        return;
+    }
+    if (!m_running)
+        ensureOpen(); // the server's limit comes with the connection
+    checkIdentifierLengths(statement);
+}
+
+void Connection::checkCharacters(const QString &statement) const
+{
+    const int position = SqlText::findUnpassableCharacter(statement);
+    if (position < 0)
+        return;
+    const QChar character = statement[position];
+    const QString code = QStringLiteral("U+%1").arg(QString::number(character.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    const QString what = character.isNull()
+        ? QStringLiteral("a NUL character (%1), where every database driver would end the text").arg(code)
+        : QStringLiteral("half of a UTF-16 surrogate pair (%1), which is no character of its own").arg(code);
+    const QString name = SqlText::delimitedNameAt(statement, position);
+    const QString where =
+        name.isNull() ? QStringLiteral("the statement") : QStringLiteral("the name \"%1\"").arg(shownName(name));
+    throw DbError(where + QStringLiteral(" holds ") + what, m_settings.name, statement);
+}
+
+// A server that cuts a longer name to its limit would create, fill, show or
+// drop the table of the cut name, another one than the name says.
+void Connection::checkIdentifierLengths(const QString &statement) const
+{
+    if (m_identifierLimitBytes <= 0)
+        return;
+    for (const QString &name : SqlText::names(statement)) {
+        const qsizetype bytes = name.toUtf8().size();
+        if (bytes > m_identifierLimitBytes)
+            throw DbError(QStringLiteral("the name \"%1\" is %2 bytes long, but this server keeps only the first %3 "
+                                         "bytes of a name")
+                              .arg(shownName(name), QString::number(bytes), QString::number(m_identifierLimitBytes)),
+                          m_settings.name, statement);
+    }
 }
 
 // Everything a statement needs before a driver sees it: the engine's own
@@ -291,6 +435,7 @@ QSqlQuery Connection::run(const QSqlDatabase &db, const QString &statement)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     bool executed = false;
+    m_notices.clear();
     {
         const RunningStatement running(m_running);
         executed = query.exec(statement);
@@ -380,13 +525,14 @@ void Connection::executeOnServer(const QSqlDatabase &db, const QString &statemen
     if (!handle.isValid())
         throw DbError(QStringLiteral("the PostgreSQL driver gave no connection handle"), m_settings.name, statement);
     QString error;
+    m_notices.clear();
     {
         const RunningStatement running(m_running);
         error = ServerStatement::execute(*static_cast<void *const *>(handle.constData()), statement, progress,
                                          progressIntervalMs);
     }
     if (!error.isEmpty())
-        throw DbError(error, m_settings.name, statement);
+        throw DbError(m_notices.withNotices(error), m_settings.name, statement);
 }
 
 QSqlQuery Connection::select(const QString &statement)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AliasSettings.h"
+#include "ServerNotices.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -30,8 +31,16 @@ public:
     // is forward-only, so the driver never keeps rows that were read.
     QSqlQuery select(const QString &statement);
 
-    // Throws when the text holds something the engine refuses before any driver sees it.
-    void checkStatement(const QString &statement) const;
+    // Throws when the text holds something the engine refuses before any
+    // driver sees it: a character no driver passes on as it is, an empty
+    // delimited identifier (SQLite), or a name longer than the server keeps
+    // (it would act on the cut name instead). Opens a server connection to
+    // learn its limit.
+    void checkStatement(const QString &statement);
+
+    // The most bytes of a name the server keeps; 0 when it keeps every name
+    // whole (SQLite) or the limit is not known. Read once per server connection.
+    int identifierLimitBytes() const { return m_identifierLimitBytes; }
 
     [[noreturn]] void raise(const QSqlError &error, const QString &statement = {}) const;
 
@@ -58,6 +67,11 @@ private:
     void openSqlite(QSqlDatabase &db);
     void openServer(QSqlDatabase &db);
     void prepareSession(QSqlDatabase &db);
+    void learnServer(QSqlDatabase &db);
+    void searchCatalogLast(QSqlDatabase &db);
+    void checkCharacters(const QString &statement) const;
+    void checkIdentifierLengths(const QString &statement) const;
+    QString explained(const QSqlError &error) const;
     bool isAlive(QSqlDatabase &db) const;
     QSqlDatabase prepareFor(const QString &statement);
     QSqlQuery run(const QSqlDatabase &db, const QString &statement);
@@ -66,4 +80,8 @@ private:
     AliasSettings m_settings;
     QString m_connectionName;
     bool m_running = false;
+    int m_identifierLimitBytes = 0;
+    // Why an embedded database was opened read-only; empty when it is writable.
+    QString m_readOnlyReason;
+    ServerNotices m_notices;
 };

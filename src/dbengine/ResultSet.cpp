@@ -40,10 +40,10 @@ ResultSet::ResultSet(Connection &connection, const QString &statement, int first
 // the line break keeps a trailing comment from swallowing the parenthesis.
 QString ResultSet::pageStatement(qint64 start, int count) const
 {
+    // One arg() call for all three: a chained one would read a "%2" inside the
+    // statement (a table named t%2) as its own placeholder.
     return QStringLiteral("SELECT * FROM (\n%1\n) AS paged_result LIMIT %2 OFFSET %3")
-        .arg(m_statement)
-        .arg(count)
-        .arg(start);
+        .arg(m_statement, QString::number(count), QString::number(start));
 }
 
 std::vector<ResultRow> ResultSet::rows(qint64 start, int count)

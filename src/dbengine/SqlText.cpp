@@ -114,3 +114,57 @@ bool SqlText::containsKeyword(const QString &sql, const QString &keyword)
     });
     return found;
 }
+
+int SqlText::findUnpassableCharacter(const QString &sql)
+{
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c.isNull())
+            return i;
+        if (c.isHighSurrogate() && i + 1 < sql.size() && sql[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+QString unquotedName(const QString &sql, int start, int end)
+{
+    const QChar close = closingQuote(sql[start]);
+    const bool terminated = end - start >= 2 && sql[end - 1] == close;
+    QString name = sql.mid(start + 1, end - start - (terminated ? 2 : 1));
+    if (close != QLatin1Char(']'))
+        name.replace(QString(2, close), QString(close));
+    return name;
+}
+} // namespace
+
+QString SqlText::delimitedNameAt(const QString &sql, int position)
+{
+    QString name;
+    readPieces(sql, [&](Piece piece, int start, int end) {
+        if (position < start)
+            return false;
+        if (piece == Piece::QuotedName && position < end)
+            name = unquotedName(sql, start, end);
+        return position >= end;
+    });
+    return name;
+}
+
+QStringList SqlText::names(const QString &sql)
+{
+    QStringList found;
+    readPieces(sql, [&](Piece piece, int start, int end) {
+        if (piece == Piece::QuotedName)
+            found << unquotedName(sql, start, end);
+        else if (piece == Piece::Word && !sql[start].isDigit())
+            found << sql.mid(start, end - start);
+        return true;
+    });
+    return found;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Small lexical checks on statement texts that the engine makes before a
 // driver sees them.
@@ -19,4 +20,19 @@ public:
     // Whether `keyword` stands in the statement as a word of its own, outside
     // string literals, quoted names and comments (case-insensitive).
     static bool containsKeyword(const QString &sql, const QString &keyword);
+
+    // Position of the first character that no driver can pass on as it is, or
+    // -1: a NUL (drivers end the text there) or half of a UTF-16 surrogate
+    // pair (it has no UTF-8 form, so drivers drop or replace it).
+    static int findUnpassableCharacter(const QString &sql);
+
+    // The name of the delimited identifier that holds `position`, its quotes
+    // removed and doubled quotes undone; a null string when `position` lies
+    // outside every delimited identifier.
+    static QString delimitedNameAt(const QString &sql, int position);
+
+    // Every name in the statement as the engine reads it: delimited identifiers
+    // without their quotes, and the words outside quotes, literals and comments
+    // that do not start with a digit (keywords among them).
+    static QStringList names(const QString &sql);
 };

@@ -26,7 +26,9 @@
 #include "TestDatabase.h"
 #include "Unit1.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QTemporaryFile>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -42,6 +44,7 @@
 #include <QUuid>
 
 #include <libpq-fe.h>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 
@@ -502,10 +505,25 @@ private slots:
 
     void odbcDataSourceAsConfigured();
 
+    void percentInNameShowsItsOwnTable_data();
+    void percentInNameShowsItsOwnTable();
+    void nameLongerThanTheServerKeeps_data();
+    void nameLongerThanTheServerKeeps();
+    void catalogNamesNameTheUsersTable_data();
+    void catalogNamesNameTheUsersTable();
+    void unpassableCharactersRefused_data();
+    void unpassableCharactersRefused();
+    void pastedLongNameReachesTheEngineWhole_data();
+    void pastedLongNameReachesTheEngineWhole();
+    void noticesStayOffStandardError_data();
+    void noticesStayOffStandardError();
+
     void serverLogHoldsNoPassword();
 
 private:
     QString skipReason(const QString &kind) const;
+    std::unique_ptr<Tfrmtblcreate> startWindow();
+    QList<RecordedBox> click(ModalBoxAnswerer &boxes, QWidget *button);
     void addDriverRows(const QStringList &kinds);
     // Keeps a text that was shown or raised, so that cleanup() can check it for the password.
     void seen(const QString &text) { m_seenTexts << text; }
@@ -568,6 +586,29 @@ QString ServerTest::skipReason(const QString &kind) const
     if (kind == QLatin1String("odbc") && m_server.odbcDataSource().isEmpty())
         return QStringLiteral("no ODBC data source for the test server (TBLCREATE_TEST_ODBC_DSN not set)");
     return {};
+}
+
+// The window on the alias, started as the program starts it; null after a
+// failed start (the test has failed then).
+std::unique_ptr<Tfrmtblcreate> ServerTest::startWindow()
+{
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    seen(startError);
+    if (startError) {
+        qWarning("the window did not start: %s", qPrintable(describe(startError)));
+        return nullptr;
+    }
+    return form;
+}
+
+// Clicks a command button and returns the boxes the command showed.
+QList<RecordedBox> ServerTest::click(ModalBoxAnswerer &boxes, QWidget *button)
+{
+    boxes.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    seen(boxes.boxes());
+    return boxes.boxes();
 }
 
 void ServerTest::addDriverRows(const QStringList &kinds)
@@ -922,6 +963,330 @@ void ServerTest::koreanTableName()
     QVERIFY2(boxes.boxes().size() == 2, qPrintable(describeBoxes(boxes.boxes())));
     QCOMPARE(boxes.boxes().at(1).text, name + QStringLiteral("테이블이 삭제되었다"));
     QVERIFY(!db.tableExists(name));
+}
+
+// ---------------------------------------------------------------------------
+// Names that must name exactly the table typed, and no other.
+
+void ServerTest::percentInNameShowsItsOwnTable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    for (const QString kind : {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")})
+        for (const QString name : {QStringLiteral("t%2"), QStringLiteral("%1%2"), QStringLiteral("a%L1"),
+                                   QStringLiteral("%3 %2 %1"), QStringLiteral("t%256")})
+            QTest::newRow(qPrintable(kind + QLatin1Char(' ') + name)) << kind << name;
+}
+
+// Placeholders of Qt's string formatting inside a name stay text: the grid
+// shows the new table, not one whose name a page number completed (t%2 with
+// 256 rows a page would be t256).
+void ServerTest::percentInNameShowsItsOwnTable()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    db.exec(QStringLiteral("CREATE TABLE t256 (decoy integer); INSERT INTO t256 VALUES (1);"
+                           "CREATE TABLE \"%1 %2 %3\" (decoy integer); CREATE TABLE \"256\" (decoy integer)"));
+    const qint64 tablesBefore = db.tableCount();
+    PromptRecorder prompt({m_server.password()});
+    ModalBoxAnswerer boxes;
+    const std::unique_ptr<Tfrmtblcreate> form = startWindow();
+    QVERIFY(form);
+
+    form->Edit1->setText(name);
+    QList<RecordedBox> shown = click(boxes, form->btntblcreate);
+    QVERIFY2(shown.size() == 1, qPrintable(describeBoxes(shown)));
+    QCOMPARE(shown.at(0).text, name + QStringLiteral(" 테이블이 생성되었습니다"));
+    QVERIFY(db.tableExists(name));
+    QCOMPARE(db.tableCount(), tablesBefore + 1);
+    QCOMPARE(form->Query1->FieldNames().size(), 6);
+    QCOMPARE(form->Query1->FieldNames().at(0).toLower(), QStringLiteral("sno"));
+    form->Query1->Last();
+    QCOMPARE(form->Query1->RecNo(), demoJoinRows - 1);
+
+    boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+    form->Edit2->setText(name);
+    shown = click(boxes, form->btntbldelete);
+    QVERIFY2(shown.size() == 2, qPrintable(describeBoxes(shown)));
+    QCOMPARE(shown.at(1).text, name + QStringLiteral("테이블이 삭제되었다"));
+    QVERIFY(!db.tableExists(name));
+    QCOMPARE(db.tableCount(), tablesBefore);
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM t256")), qint64(1));
+}
+
+void ServerTest::nameLongerThanTheServerKeeps_data()
+{
+    addDriverRows({QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")});
+}
+
+// PostgreSQL keeps the first 63 bytes of a name and says so only in a
+// notice. Two names that agree in their first 63 bytes would then be one
+// table: creating A and deleting B would drop A. The engine refuses such a
+// name before any statement runs; SQLite keeps names whole.
+void ServerTest::nameLongerThanTheServerKeeps()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({m_server.password()});
+    ModalBoxAnswerer boxes;
+    const std::unique_ptr<Tfrmtblcreate> form = startWindow();
+    QVERIFY(form);
+    const QString longest = QString(21, QChar(0xD559)); // 학 x 21: 63 bytes in UTF-8
+    const QString a = longest + QStringLiteral("_2023년_1학기_성적");
+    const QString b = longest + QStringLiteral("_2024년_2학기_졸업생");
+    QCOMPARE(longest.toUtf8().size(), 63);
+
+    // 63 bytes still fit.
+    form->Edit1->setText(longest);
+    QList<RecordedBox> shown = click(boxes, form->btntblcreate);
+    QVERIFY2(shown.size() == 1 && shown.at(0).icon == QMessageBox::NoIcon, qPrintable(describeBoxes(shown)));
+    QVERIFY(db.tableExists(longest));
+    const qint64 tables = db.tableCount();
+
+    form->Edit1->setText(a);
+    shown = click(boxes, form->btntblcreate);
+    QVERIFY2(shown.size() == 1, qPrintable(describeBoxes(shown)));
+    if (!db.onServer()) {
+        QCOMPARE(shown.at(0).text, a + QStringLiteral(" 테이블이 생성되었습니다"));
+        QVERIFY(db.tableExists(a));
+        QVERIFY(db.tableExists(longest));
+        return;
+    }
+    QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
+    QVERIFY2(shown.at(0).text.contains(QStringLiteral("is 86 bytes long, but this server keeps only the first 63 bytes")),
+             qPrintable(shown.at(0).text));
+    QCOMPARE(db.tableCount(), tables);
+    QCOMPARE(form->Edit1->Text(), a);
+    QVERIFY(!form->Query1->Active());
+
+    // Deleting B must not drop the table of its first 63 bytes.
+    boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+    form->Edit2->setText(b);
+    shown = click(boxes, form->btntbldelete);
+    QVERIFY2(shown.size() == 2, qPrintable(describeBoxes(shown)));
+    QCOMPARE(shown.at(1).icon, QMessageBox::Critical);
+    QVERIFY2(shown.at(1).text.contains(QStringLiteral("bytes long")), qPrintable(shown.at(1).text));
+    QVERIFY(db.tableExists(longest));
+    QCOMPARE(db.tableCount(), tables);
+    QCOMPARE(form->Edit2->Text(), b);
+}
+
+void ServerTest::catalogNamesNameTheUsersTable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    for (const QString kind : {QStringLiteral("postgresql"), QStringLiteral("odbc")})
+        for (const QString name : {QStringLiteral("pg_class"), QStringLiteral("pg_type"), QStringLiteral("pg_tables"),
+                                   QStringLiteral("pg_settings"), QStringLiteral("pg_namespace")})
+            QTest::newRow(qPrintable(kind + QLatin1Char(' ') + name)) << kind << name;
+}
+
+// The catalog's relations are found before the search path unless the path
+// lists the catalog. A table of a catalog name is still the user's own in
+// every statement of a command, and the catalog is never touched.
+void ServerTest::catalogNamesNameTheUsersTable()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const QString catalogRows = QStringLiteral("SELECT count(*) FROM pg_catalog.%1").arg(name);
+    const qint64 catalogBefore = db.count(catalogRows);
+    QVERIFY(catalogBefore > 0);
+    PromptRecorder prompt({m_server.password()});
+    ModalBoxAnswerer boxes;
+    const std::unique_ptr<Tfrmtblcreate> form = startWindow();
+    QVERIFY(form);
+    QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
+
+    form->Edit1->setText(name);
+    QList<RecordedBox> shown = click(boxes, form->btntblcreate);
+    QVERIFY2(shown.size() == 1, qPrintable(describeBoxes(shown)));
+    QCOMPARE(shown.at(0).text, name + QStringLiteral(" 테이블이 생성되었습니다"));
+    QVERIFY(db.tableExists(name));
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM public.%1").arg(name)), demoJoinRows);
+    QCOMPARE(form->Query1->FieldNames(), (QStringList{"sno", "sname", "grade", "midterm", "final", "attendance"}));
+    form->Query1->Last();
+    QCOMPARE(form->Query1->RecNo(), demoJoinRows - 1);
+
+    for (int drop = 0; drop < 2; ++drop) {
+        boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+        form->Edit2->setText(name);
+        shown = click(boxes, form->btntbldelete);
+        QVERIFY2(shown.size() == 2, qPrintable(describeBoxes(shown)));
+        if (drop == 0) {
+            QCOMPARE(shown.at(1).text, name + QStringLiteral("테이블이 삭제되었다"));
+        } else {
+            // The second drop finds only the catalog's, which the server refuses.
+            QCOMPARE(shown.at(1).icon, QMessageBox::Critical);
+        }
+        QVERIFY(!db.tableExists(name));
+        QVERIFY(db.count(catalogRows) > 0);
+    }
+}
+
+void ServerTest::unpassableCharactersRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("complaint");
+    const QString nul = QStringLiteral("a NUL character (U+0000)");
+    const QString half = QStringLiteral("half of a UTF-16 surrogate pair");
+    const QList<std::pair<QString, QString>> names{
+        {QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), nul},
+        {QStringLiteral("성") + QChar(0) + QStringLiteral("적") + QChar(0) + QStringLiteral("표"), nul},
+        {QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("cd"), half + QStringLiteral(" (U+D800)")},
+        {QStringLiteral("성적") + QChar(0xDC01), half + QStringLiteral(" (U+DC01)")},
+        {QString(QChar(0xDBFF)) + QStringLiteral("\""), half + QStringLiteral(" (U+DBFF)")},
+    };
+    for (const QString kind : {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")})
+        for (int i = 0; i < names.size(); ++i)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(kind, QString::number(i)))) << kind << names[i].first
+                                                                                         << names[i].second;
+}
+
+// A NUL ends the text for the drivers and a lone surrogate has no UTF-8 form:
+// the statement would name another table, or fail with a message about
+// something else. The engine refuses it and says what is wrong.
+void ServerTest::unpassableCharactersRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, complaint);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const qint64 tables = db.tableCount();
+    PromptRecorder prompt({m_server.password()});
+    ModalBoxAnswerer boxes;
+    const std::unique_ptr<Tfrmtblcreate> form = startWindow();
+    QVERIFY(form);
+
+    form->Edit1->setText(name);
+    QList<RecordedBox> shown = click(boxes, form->btntblcreate);
+    QVERIFY2(shown.size() == 1, qPrintable(describeBoxes(shown)));
+    QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
+    QVERIFY2(shown.at(0).text.contains(QStringLiteral("the name \"")) && shown.at(0).text.contains(complaint),
+             qPrintable(shown.at(0).text));
+    QCOMPARE(db.tableCount(), tables);
+    QCOMPARE(form->Edit1->Text(), name);
+
+    boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+    form->Edit2->setText(name);
+    shown = click(boxes, form->btntbldelete);
+    QVERIFY2(shown.size() == 2, qPrintable(describeBoxes(shown)));
+    QVERIFY2(shown.at(1).text.contains(complaint), qPrintable(shown.at(1).text));
+    QCOMPARE(db.tableCount(), tables);
+}
+
+void ServerTest::pastedLongNameReachesTheEngineWhole_data()
+{
+    addDriverRows({QStringLiteral("sqlite"), QStringLiteral("postgresql")});
+}
+
+// A pasted name far longer than Qt's default edit limit (32767) arrives
+// whole: SQLite makes a table of exactly that name, PostgreSQL refuses it.
+void ServerTest::pastedLongNameReachesTheEngineWhole()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const qint64 tables = db.tableCount();
+    PromptRecorder prompt({m_server.password()});
+    ModalBoxAnswerer boxes;
+    const std::unique_ptr<Tfrmtblcreate> form = startWindow();
+    QVERIFY(form);
+
+    QString name;
+    for (int i = 0; name.size() < 100000; ++i)
+        name += QStringLiteral("성적%1_").arg(i);
+    name.truncate(100000);
+    QApplication::clipboard()->setText(name);
+    form->Edit1->setText(QString());
+    form->Edit1->paste();
+    QCOMPARE(form->Edit1->Text().size(), name.size());
+
+    QList<RecordedBox> shown = click(boxes, form->btntblcreate);
+    QVERIFY2(shown.size() == 1, qPrintable(describeBoxes(shown)));
+    if (db.onServer()) {
+        QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
+        QVERIFY2(shown.at(0).text.contains(QStringLiteral("bytes long, but this server keeps only the first 63 bytes")),
+                 qPrintable(shown.at(0).text.left(300)));
+        QCOMPARE(db.tableCount(), tables);
+        return;
+    }
+    QVERIFY2(shown.at(0).text == name + QStringLiteral(" 테이블이 생성되었습니다"), qPrintable(shown.at(0).text.left(300)));
+    QVERIFY(db.tableExists(name));
+    QCOMPARE(db.tableCount(), tables + 1);
+    form->Query1->Last();
+    QCOMPARE(form->Query1->RecNo(), demoJoinRows - 1);
+}
+
+void ServerTest::noticesStayOffStandardError_data()
+{
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket")});
+}
+
+namespace {
+// Everything written to standard error (file descriptor 2) while `work` runs.
+template <class Work>
+QByteArray standardErrorOf(Work work)
+{
+    QTemporaryFile capture;
+    if (!capture.open())
+        return QByteArrayLiteral("cannot capture standard error");
+    fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(capture.handle(), STDERR_FILENO);
+    work();
+    fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    capture.seek(0);
+    return capture.readAll();
+}
+} // namespace
+
+// The server's notices never reach standard error; a notice sent with a
+// failure is part of that failure's message.
+void ServerTest::noticesStayOffStandardError()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({m_server.password()});
+    Connection &connection = ConnectionRegistry::connectionFor(alias);
+    const QString reason = QStringLiteral("the reason 이유");
+
+    std::optional<DbError> error;
+    const QByteArray written = standardErrorOf([&] {
+        for (const bool withProgress : {false, true}) {
+            ConnectionRegistry::setStatementProgress(withProgress ? std::function<void()>([] {}) : nullptr);
+            connection.execute(QStringLiteral("DROP TABLE IF EXISTS \"no such table\""));
+            connection.execute(QStringLiteral("DO $$BEGIN RAISE WARNING 'a warning nobody needs'; END$$"));
+            error = dbErrorFrom([&] {
+                connection.execute(
+                    QStringLiteral("DO $$BEGIN RAISE NOTICE '%1'; RAISE EXCEPTION 'the failure'; END$$").arg(reason));
+            });
+            seen(error);
+            if (!error || !error->engineMessage().contains(reason))
+                break;
+        }
+    });
+    ConnectionRegistry::setStatementProgress([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    QVERIFY2(written.isEmpty(), written.constData());
+    QVERIFY2(error, "the failing statement did not fail");
+    QVERIFY2(error->engineMessage().contains(QStringLiteral("the failure")), qPrintable(describe(error)));
+    QVERIFY2(error->engineMessage().contains(reason), qPrintable(describe(error)));
+    QVERIFY2(!error->engineMessage().contains(QStringLiteral("nobody needs")), qPrintable(describe(error)));
 }
 
 // ---------------------------------------------------------------------------
