@@ -27,6 +27,7 @@
 
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -290,6 +291,8 @@ private slots:
     void lockedDatabase();
     void readOnlyDatabase_data();
     void readOnlyDatabase();
+    void readerOfAnotherUsersFile_data();
+    void readerOfAnotherUsersFile();
 };
 
 void TestDbEngine::cleanup()
@@ -1311,11 +1314,129 @@ void TestDbEngine::readOnlyDatabase()
         QVERIFY2(error, qPrintable(describe(error)));
         QVERIFY2(error->engineMessage().contains(QStringLiteral("attempt to write a readonly database")),
                  qPrintable(describe(error)));
+        // ... and why it is read-only.
+        QVERIFY2(error->engineMessage().contains(QStringLiteral(" read-only")), qPrintable(describe(error)));
+        QVERIFY2(error->engineMessage().contains(db.databasePath()), qPrintable(describe(error)));
         QCOMPARE(error->statement(), write);
         QCOMPARE(error->alias(), alias);
     }
+    ConnectionRegistry::shutDown();
+    // A read-only reader leaves no journal files behind for the owner to trip over.
+    QCOMPARE(QDir(db.folder()).entryList({QStringLiteral("haksa.db-*")}, QDir::Files), QStringList());
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM student")), students);
     QVERIFY(!db.tableExists(QStringLiteral("t")));
+}
+
+namespace {
+// Users without an entry in the password file: setpriv needs none.
+const int ownerId = 61011;
+const int readerId = 65534; // nobody
+
+struct ClientRun
+{
+    QStringList lines;
+    QString failure; // why the client could not run; empty when it ran
+};
+
+// Starts engine_client (copied to `folder`, which every user may enter) as
+// the given user and group.
+void startClientAs(QProcess &process, int id, const QString &folder, const QStringList &arguments)
+{
+    const QString program = QDir(folder).filePath(QStringLiteral("engine_client"));
+    if (!QFileInfo::exists(program))
+        QFile::copy(QStringLiteral(ENGINE_CLIENT_PROGRAM), program);
+    process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(id),
+                                                         QStringLiteral("--regid=%1").arg(id),
+                                                         QStringLiteral("--clear-groups"), program}
+                                                 + arguments);
+}
+
+// Runs engine_client to its end as the given user.
+ClientRun runClientAs(int id, const QString &folder, const QStringList &arguments)
+{
+    QProcess process;
+    startClientAs(process, id, folder, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {{}, QStringLiteral("engine_client as %1 failed: %2").arg(QString::number(id),
+                                                                             QString::fromUtf8(process.readAllStandardError()))};
+    return {QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), {}};
+}
+} // namespace
+
+void TestDbEngine::readerOfAnotherUsersFile_data()
+{
+    QTest::addColumn<bool>("ownerConnected"); // the owner has the database open while the reader reads
+
+    QTest::newRow("nobody else connected") << false;
+    QTest::newRow("owner connected") << true;
+}
+
+// Another user may read the owner's database (mode 644) in a folder everyone
+// may write. The reader must neither leave -wal/-shm files of its own that
+// keep the owner from writing, nor write without saying why it cannot.
+void TestDbEngine::readerOfAnotherUsersFile()
+{
+    QFETCH(bool, ownerConnected);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to run the engine as two other users (setpriv)");
+
+    TestDatabase source;
+    QVERIFY(source.isValid());
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString folder = base.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QFile::setPermissions(base.path(), QFile::permissions(base.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    const QString database = QDir(folder).filePath(QStringLiteral("haksa.db"));
+    QVERIFY(QFile::copy(source.databasePath(), database));
+    QVERIFY(::chown(QFile::encodeName(database).constData(), ownerId, ownerId) == 0);
+    QVERIFY(::chmod(QFile::encodeName(database).constData(), 0644) == 0);
+    const QString config = QDir(folder).filePath(QStringLiteral("aliases.ini"));
+    {
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[haksa]\ndriver = sqlite\ndatabase = haksa.db\n");
+    }
+    QVERIFY(::chmod(QFile::encodeName(config).constData(), 0644) == 0);
+    const auto journalFiles = [&] { return QDir(folder).entryList({QStringLiteral("haksa.db-*")}, QDir::Files); };
+    QCOMPARE(journalFiles(), QStringList());
+
+    // The owner keeps a connection open, and with it its -wal and -shm files.
+    std::optional<QProcess> owner;
+    if (ownerConnected) {
+        owner.emplace();
+        startClientAs(*owner, ownerId, base.path(), {config, alias, QStringLiteral("CREATE TABLE held (a float)"), QStringLiteral("WAIT")});
+        QVERIFY(owner->waitForStarted());
+        QByteArray said;
+        while (!said.contains("WAITING") && owner->waitForReadyRead(30000))
+            said += owner->readAllStandardOutput();
+        QVERIFY(owner->state() == QProcess::Running);
+        QVERIFY2(journalFiles().contains(QStringLiteral("haksa.db-shm")), qPrintable(journalFiles().join(' ')));
+    }
+
+    const ClientRun reader = runClientAs(readerId, base.path() , {config, alias, QStringLiteral("SELECT count(*) FROM student"),
+                                                                   QStringLiteral("CREATE TABLE readers (a float)")});
+    QVERIFY2(reader.failure.isEmpty(), qPrintable(reader.failure));
+    QCOMPARE(reader.lines.size(), 2);
+    QCOMPARE(reader.lines.at(0), QString::number(source.count(QStringLiteral("SELECT count(*) FROM student"))));
+    QVERIFY2(reader.lines.at(1).startsWith(QStringLiteral("ERROR: attempt to write a readonly database")), qPrintable(reader.lines.at(1)));
+    QVERIFY2(reader.lines.at(1).contains(QStringLiteral("this user may not write the database file %1").arg(database)),
+             qPrintable(reader.lines.at(1)));
+
+    if (owner) {
+        owner->closeWriteChannel();
+        QVERIFY(owner->waitForFinished(30000));
+    }
+    for (const QString &name : journalFiles()) {
+        const QFileInfo journal(QDir(folder).filePath(name));
+        QVERIFY2(journal.ownerId() == uint(ownerId), qPrintable(name + QStringLiteral(" belongs to %1").arg(journal.ownerId())));
+    }
+
+    const ClientRun ownWrite = runClientAs(ownerId, base.path(), {config, alias, QStringLiteral("CREATE TABLE mine (a float)"),
+                                                                  QStringLiteral("SELECT count(*) FROM mine")});
+    QVERIFY2(ownWrite.failure.isEmpty(), qPrintable(ownWrite.failure));
+    QCOMPARE(ownWrite.lines, (QStringList{QStringLiteral("OK"), QStringLiteral("0")}));
 }
 
 QTEST_GUILESS_MAIN(TestDbEngine)
