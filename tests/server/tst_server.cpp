@@ -968,14 +968,21 @@ void ServerTest::koreanTableName()
 // ---------------------------------------------------------------------------
 // Names that must name exactly the table typed, and no other.
 
-void ServerTest::percentInNameShowsItsOwnTable_data()
+namespace {
+// One row for every kind of database and every name.
+void addKindAndNameRows(const QStringList &kinds, const QStringList &names)
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
-    for (const QString kind : {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")})
-        for (const QString name : {QStringLiteral("t%2"), QStringLiteral("%1%2"), QStringLiteral("a%L1"),
-                                   QStringLiteral("%3 %2 %1"), QStringLiteral("t%256")})
+    for (const QString &kind : kinds)
+        for (const QString &name : names)
             QTest::newRow(qPrintable(kind + QLatin1Char(' ') + name)) << kind << name;
+}
+} // namespace
+
+void ServerTest::percentInNameShowsItsOwnTable_data()
+{
+    addKindAndNameRows({"sqlite", "postgresql", "odbc"}, {"t%2", "%1%2", "a%L1", "%3 %2 %1", "t%256"});
 }
 
 // Placeholders of Qt's string formatting inside a name stay text: the grid
@@ -1078,12 +1085,7 @@ void ServerTest::nameLongerThanTheServerKeeps()
 
 void ServerTest::catalogNamesNameTheUsersTable_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("name");
-    for (const QString kind : {QStringLiteral("postgresql"), QStringLiteral("odbc")})
-        for (const QString name : {QStringLiteral("pg_class"), QStringLiteral("pg_type"), QStringLiteral("pg_tables"),
-                                   QStringLiteral("pg_settings"), QStringLiteral("pg_namespace")})
-            QTest::newRow(qPrintable(kind + QLatin1Char(' ') + name)) << kind << name;
+    addKindAndNameRows({"postgresql", "odbc"}, {"pg_class", "pg_type", "pg_tables", "pg_settings", "pg_namespace"});
 }
 
 // The catalog's relations are found before the search path unless the path
