@@ -218,7 +218,8 @@ void Connection::openSqlite(QSqlDatabase &db)
     if (hasOption(m_settings.options, QStringLiteral("QSQLITE_OPEN_READONLY")))
         m_readOnlyReason = QStringLiteral("the alias opens the database file %1 read-only").arg(path);
     else if (!file.isWritable())
-        m_readOnlyReason = QStringLiteral("this user may not write the database file %1, so it was opened read-only").arg(path);
+        m_readOnlyReason =
+            QStringLiteral("this user may not write the database file %1, so it was opened read-only").arg(path);
     QString mode = m_readOnlyReason.isEmpty() ? QStringLiteral("mode=rw") : QStringLiteral("mode=ro");
     // A reader of a write-ahead-log database creates its -shm and -wal files
     // when nobody has them open, and leaves them behind owned by itself: the
@@ -351,6 +352,7 @@ void Connection::searchCatalogLast(QSqlDatabase &db)
 
 void Connection::checkStatement(const QString &statement)
 {
+    m_notices.clear(); // what came before belongs to no error of this statement
     checkCharacters(statement);
     if (m_settings.driver == QLatin1String("sqlite")) {
         // The servers refuse empty delimited identifiers themselves; SQLite
@@ -371,7 +373,8 @@ void Connection::checkCharacters(const QString &statement) const
     if (position < 0)
         return;
     const QChar character = statement[position];
-    const QString code = QStringLiteral("U+%1").arg(QString::number(character.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    const QString code =
+        QStringLiteral("U+") + QString::number(character.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
     const QString what = character.isNull()
         ? QStringLiteral("a NUL character (%1), where every database driver would end the text").arg(code)
         : QStringLiteral("half of a UTF-16 surrogate pair (%1), which is no character of its own").arg(code);

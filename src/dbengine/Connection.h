@@ -38,10 +38,6 @@ public:
     // learn its limit.
     void checkStatement(const QString &statement);
 
-    // The most bytes of a name the server keeps; 0 when it keeps every name
-    // whole (SQLite) or the limit is not known. Read once per server connection.
-    int identifierLimitBytes() const { return m_identifierLimitBytes; }
-
     [[noreturn]] void raise(const QSqlError &error, const QString &statement = {}) const;
 
     QSqlDatabase database();
@@ -80,6 +76,8 @@ private:
     AliasSettings m_settings;
     QString m_connectionName;
     bool m_running = false;
+    // The most bytes of a name the server keeps; 0 when it keeps every name
+    // whole (SQLite) or the limit is not known. Asked once per server connection.
     int m_identifierLimitBytes = 0;
     // Why an embedded database was opened read-only; empty when it is writable.
     QString m_readOnlyReason;

@@ -63,7 +63,8 @@ public:
     }
     void drop(const Relation &table)
     {
-        QSqlQuery(db()).exec(QStringLiteral("DROP TABLE ") + quoted(table.first) + QLatin1Char('.') + quoted(table.second));
+        QSqlQuery(db()).exec(QStringLiteral("DROP TABLE ") + quoted(table.first) + QLatin1Char('.')
+                             + quoted(table.second));
     }
     qint64 joinRows()
     {
@@ -75,7 +76,10 @@ public:
 
 protected:
     static QSqlDatabase db() { return QSqlDatabase::database(checkerName, false); }
-    static QString quoted(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
+    static QString quoted(QString name)
+    {
+        return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    }
     Relations relationsOf(const QString &query)
     {
         Relations found;
@@ -250,12 +254,15 @@ private:
 
         const QString created = step(TableStatements::createTable(typed), false);
         if (!refusal.isEmpty()) {
-            ++m_outcomes[QStringLiteral("refused: ") + (refusal == QLatin1String("holds ") ? QStringLiteral("NUL or lone surrogate") : refusal)];
+            const bool unpassable = refusal == QLatin1String("holds ");
+            ++m_outcomes[QStringLiteral("refused: ") + (unpassable ? QStringLiteral("NUL or lone surrogate") : refusal)];
             if (created.isEmpty() || !created.contains(refusal))
-                finding(typed, QStringLiteral("expected a refusal (%1), got: %2").arg(refusal, created.isEmpty() ? QStringLiteral("created") : created));
+                finding(typed, QStringLiteral("expected a refusal (%1), got: %2")
+                                   .arg(refusal, created.isEmpty() ? QStringLiteral("created") : created));
             else if (m_checker.relations() != before)
                 finding(typed, QStringLiteral("refused, yet the relations changed"));
-            else if (refusal != QLatin1String("already exists") && step(TableStatements::dropTable(typed), false).isEmpty())
+            else if (refusal != QLatin1String("already exists")
+                     && step(TableStatements::dropTable(typed), false).isEmpty())
                 finding(typed, QStringLiteral("a name the create command refuses was dropped"));
             else if (m_checker.relations() != before)
                 finding(typed, QStringLiteral("the refused drop changed the relations"));
@@ -274,7 +281,8 @@ private:
         if (!filled.isEmpty())
             return fail(typed, QStringLiteral("fill refused: ") + filled, before);
         if (m_checker.rows(table) != m_joinRows || m_checker.relations() != expected)
-            return fail(typed, QStringLiteral("fill went elsewhere: the table has %1 rows").arg(m_checker.rows(table)), before);
+            return fail(typed, QStringLiteral("fill went elsewhere: the table has %1 rows").arg(m_checker.rows(table)),
+                        before);
 
         const QString opened = step(TableStatements::selectTable(typed), true);
         if (!opened.isEmpty())
@@ -282,7 +290,10 @@ private:
         query.Last();
         if (query.FieldCount() != 6 || query.KnownRowCount() != m_joinRows
             || query.FieldNames().first().compare(QLatin1String("SNo"), Qt::CaseInsensitive) != 0)
-            return fail(typed, QStringLiteral("open showed another table (%1 columns, %2 rows)").arg(query.FieldCount()).arg(query.KnownRowCount()), before);
+            return fail(typed,
+                        QStringLiteral("open showed another table (%1 columns, %2 rows)")
+                            .arg(QString::number(query.FieldCount()), QString::number(query.KnownRowCount())),
+                        before);
         query.Close();
 
         const QString dropped = step(TableStatements::dropTable(typed), false);
