@@ -1,11 +1,13 @@
 #pragma once
 
 #include "AliasSettings.h"
+#include "ServerSession.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QSqlError;
 
@@ -57,6 +59,14 @@ private:
     void ensureOpen();
     void openSqlite(QSqlDatabase &db);
     void openServer(QSqlDatabase &db);
+    struct LoginFailure
+    {
+        std::optional<QString> message; // none: logged in
+        bool passwordWanted = false;    // the server wanted a (another) password
+        bool passwordRefused = false;   // the server refused one that was given
+    };
+    LoginFailure tryLogin(QSqlDatabase &db, const QString &user, const QString &password);
+    QSqlError failureOf(const QSqlQuery &query) const;
     void prepareSession(QSqlDatabase &db);
     bool isAlive(QSqlDatabase &db) const;
     QSqlDatabase prepareFor(const QString &statement);
@@ -66,4 +76,6 @@ private:
     AliasSettings m_settings;
     QString m_connectionName;
     bool m_running = false;
+    ServerSession::Family m_family = ServerSession::Family::Other;
+    bool m_connectionLost = false; // a statement met a dropped connection (drivers that keep no state)
 };

@@ -12,6 +12,7 @@
 #include "ConnectionRegistry.h"
 #include "DbError.h"
 #include "DbErrorCapture.h"
+#include "MariaDbTestServer.h"
 #include "ModalBoxAnswerer.h"
 #include "PgTestServer.h"
 #include "TApplication.h"
@@ -101,14 +102,15 @@ public:
     {
         QString alias;
         QString user;
+        QString reason;
     };
 
     explicit PromptRecorder(QStringList passwords = {})
         : m_state(std::make_shared<State>())
     {
         m_state->passwords = std::move(passwords);
-        ConnectionRegistry::setLoginPrompt([state = m_state](const QString &alias, QString &user, QString &password) {
-            state->calls.append({alias, user});
+        ConnectionRegistry::setLoginPrompt([state = m_state](const QString &alias, const QString &reason, QString &user, QString &password) {
+            state->calls.append({alias, user, reason});
             if (state->passwords.isEmpty())
                 return false;
             password = state->passwords.size() > 1 ? state->passwords.takeFirst() : state->passwords.first();
@@ -264,12 +266,21 @@ private:
     QString m_error;
 };
 
+const MariaDbTestServer &mariaDbServer()
+{
+    static const MariaDbTestServer server = MariaDbTestServer::fromEnvironment();
+    return server;
+}
+
 // The alias "haksa" on a fresh demo database of one kind:
 //   sqlite            a scratch file (TestDatabase)
 //   postgresql        a scratch database on the test server, over TCP (127.0.0.1)
 //   postgresql-socket the same over the server's socket
 //   odbc              a scratch database through the run's ODBC data source
-// The alias names the test role but never a password, so the engine asks its
+//   mariadb           a scratch database on the MariaDB test server, over TCP
+//   odbc-mariadb      the same through the run's MariaDB ODBC data source
+//   odbc-sqlite       a scratch file through the SQLite ODBC driver
+// The alias names the test user but never a password, so the engine asks its
 // login prompt for it.
 class AliasDatabase
 {
@@ -279,14 +290,34 @@ public:
         : m_kind(kind)
         , m_server(server)
     {
-        if (kind == QLatin1String("sqlite")) {
+        if (kind == QLatin1String("sqlite") || kind == QLatin1String("odbc-sqlite")) {
             m_sqlite = std::make_unique<TestDatabase>();
             m_valid = m_sqlite->isValid();
             if (!m_valid)
                 m_error = QStringLiteral("the demo database could not be made");
+            else if (kind == QLatin1String("odbc-sqlite"))
+                m_sqlite->writeConfig(QStringLiteral("[haksa]\ndriver = odbc\ndatabase = \"DRIVER=SQLite3;Database=%1\"\n%2")
+                                          .arg(m_sqlite->databasePath(), optionsLine(options)));
             else if (!options.isEmpty())
-                m_sqlite->writeConfig(QStringLiteral("[haksa]\ndriver = sqlite\ndatabase = haksa.db\noptions = \"%1\"\n")
-                                          .arg(options));
+                m_sqlite->writeConfig(QStringLiteral("[haksa]\ndriver = sqlite\ndatabase = haksa.db\n") + optionsLine(options));
+            return;
+        }
+        if (kind.contains(QLatin1String("mariadb"))) {
+            m_mariadb = std::make_unique<MariaDbScratchDatabase>(mariaDbServer());
+            if (!m_mariadb->isValid()) {
+                m_error = m_mariadb->error();
+                return;
+            }
+            const MariaDbTestServer &my = mariaDbServer();
+            if (kind == QLatin1String("odbc-mariadb"))
+                writeConfig(QStringLiteral("[haksa]\ndriver = odbc\ndatabase = \"DSN=%1;Server=%2;Database=%3%4\"\n")
+                                .arg(my.odbcDataSource(), my.hostAddress(), m_mariadb->name(),
+                                     QStringLiteral(";Port=%1").arg(port > 0 ? port : my.port())),
+                            options);
+            else
+                writeConfig(QStringLiteral("[haksa]\ndriver = mariadb\ndatabase = %1\nhost = %2\nport = %3\n")
+                                .arg(m_mariadb->name(), my.hostAddress(), QString::number(port > 0 ? port : my.port())),
+                            options);
             return;
         }
         m_scratch = std::make_unique<PgScratchDatabase>(server);
@@ -306,19 +337,9 @@ public:
             const QString host =
                 kind == QLatin1String("postgresql-socket") ? server.socketDirectory() : server.hostAddress();
             ini += QStringLiteral("driver = postgresql\ndatabase = %1\nhost = %2\nport = %3\n")
-                       .arg(m_scratch->name(), host)
-                       .arg(port > 0 ? port : server.port());
+                       .arg(m_scratch->name(), host, QString::number(port > 0 ? port : server.port()));
         }
-        ini += QStringLiteral("user = %1\n").arg(server.user());
-        if (!options.isEmpty())
-            ini += QStringLiteral("options = \"%1\"\n").arg(options);
-        QFile file(configPath());
-        m_valid = file.open(QIODevice::WriteOnly) && file.write(ini.toUtf8()) == ini.toUtf8().size();
-        file.close();
-        if (!m_valid)
-            m_error = QStringLiteral("cannot write %1").arg(configPath());
-        ConnectionRegistry::shutDown();
-        AliasConfig::setConfigFileOverride(configPath());
+        writeConfig(ini, options);
     }
 
     ~AliasDatabase()
@@ -329,36 +350,72 @@ public:
 
     bool isValid() const { return m_valid; }
     QString error() const { return m_error; }
+    // Whether the alias reaches a server that wants a password.
     bool onServer() const { return !m_sqlite; }
-    QString user() const { return onServer() ? m_server.user() : QString(); }
+    bool onMariaDb() const { return bool(m_mariadb); }
+    QString user() const
+    {
+        return m_mariadb ? mariaDbServer().user() : m_scratch ? m_server.user() : QString();
+    }
+    QString password() const
+    {
+        return m_mariadb ? mariaDbServer().password() : m_scratch ? m_server.password() : QString();
+    }
     QString configPath() const
     {
         return m_sqlite ? m_sqlite->configPath() : m_folder.filePath(QStringLiteral("aliases.ini"));
     }
 
-    qint64 count(const QString &query) const { return m_sqlite ? m_sqlite->count(query) : m_scratch->count(query); }
+    qint64 count(const QString &query) const
+    {
+        return m_sqlite ? m_sqlite->count(query) : m_mariadb ? m_mariadb->count(query) : m_scratch->count(query);
+    }
     bool tableExists(const QString &name) const
     {
-        return m_sqlite ? m_sqlite->tableExists(name) : m_scratch->tableExists(name);
+        return m_sqlite    ? m_sqlite->tableExists(name)
+               : m_mariadb ? m_mariadb->tableExists(name)
+                           : m_scratch->tableExists(name);
     }
     qint64 tableCount() const
     {
-        return m_sqlite ? m_sqlite->count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
-                        : qint64(m_scratch->tables().size());
+        return m_sqlite    ? m_sqlite->count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
+               : m_mariadb ? qint64(m_mariadb->tables().size())
+                           : qint64(m_scratch->tables().size());
     }
     void exec(const QString &statements) const
     {
         if (m_sqlite)
             m_sqlite->exec(statements);
+        else if (m_mariadb)
+            m_mariadb->exec(statements);
         else
             m_scratch->exec(statements);
     }
 
 private:
+    static QString optionsLine(const QString &options)
+    {
+        return options.isEmpty() ? QString() : QStringLiteral("options = \"%1\"\n").arg(options);
+    }
+
+    // The server kinds' configuration: `ini` plus the user and the options.
+    void writeConfig(QString ini, const QString &options)
+    {
+        ini += QStringLiteral("user = %1\n").arg(user()) + optionsLine(options);
+        QFile file(configPath());
+        m_valid = file.open(QIODevice::WriteOnly) && file.write(ini.toUtf8()) == ini.toUtf8().size();
+        file.close();
+        if (!m_valid)
+            m_error = QStringLiteral("cannot write %1").arg(configPath());
+        ConnectionRegistry::shutDown();
+        AliasConfig::setConfigFileOverride(configPath());
+    }
+
     QString m_kind;
     const PgTestServer &m_server;
     std::unique_ptr<TestDatabase> m_sqlite;
     std::unique_ptr<PgScratchDatabase> m_scratch;
+    std::unique_ptr<MariaDbScratchDatabase> m_mariadb;
     QTemporaryDir m_folder;
     bool m_valid = false;
     QString m_error;
@@ -543,7 +600,7 @@ void ServerTest::init()
     m_seenTexts.clear();
     ConnectionRegistry::shutDown();
     // A prompt nobody expects cancels instead of waiting for a user.
-    ConnectionRegistry::setLoginPrompt([](const QString &, QString &, QString &) {
+    ConnectionRegistry::setLoginPrompt([](const QString &, const QString &, QString &, QString &) {
         qWarning("the login prompt was called unexpectedly");
         return false;
     });
@@ -563,6 +620,16 @@ QString ServerTest::skipReason(const QString &kind) const
 {
     if (kind == QLatin1String("sqlite"))
         return {};
+    if (kind == QLatin1String("odbc-sqlite"))
+        return qEnvironmentVariableIsSet("ODBCSYSINI") ? QString()
+                                                       : QStringLiteral("no ODBC drivers registered for the run (ODBCSYSINI not set)");
+    if (kind.contains(QLatin1String("mariadb"))) {
+        if (!mariaDbServer().isAvailable())
+            return mariaDbServer().unavailableReason();
+        if (kind.startsWith(QLatin1String("odbc")) && mariaDbServer().odbcDataSource().isEmpty())
+            return QStringLiteral("no ODBC data source for the MariaDB test server (TBLCREATE_TEST_ODBC_MARIADB_DSN not set)");
+        return {};
+    }
     if (!m_server.isAvailable())
         return m_server.unavailableReason();
     if (kind == QLatin1String("odbc") && m_server.odbcDataSource().isEmpty())
@@ -596,6 +663,10 @@ void ServerTest::createShowDrop_data()
     QTest::newRow("postgresql") << QStringLiteral("postgresql") << serverStudents << serverTable << true;
     QTest::newRow("postgresql-socket") << QStringLiteral("postgresql-socket") << serverStudents << serverTable << true;
     QTest::newRow("odbc") << QStringLiteral("odbc") << serverStudents << serverTable << true;
+    // MariaDB keeps the declared case of columns, and the case of table names (on Linux).
+    QTest::newRow("mariadb") << QStringLiteral("mariadb") << sqliteStudents << sqliteTable << true;
+    QTest::newRow("odbc-mariadb") << QStringLiteral("odbc-mariadb") << sqliteStudents << sqliteTable << true;
+    QTest::newRow("odbc-sqlite") << QStringLiteral("odbc-sqlite") << sqliteStudents << sqliteTable << false;
 }
 
 void ServerTest::createShowDrop()
@@ -611,7 +682,7 @@ void ServerTest::createShowDrop()
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM student")), demoStudents);
     QCOMPARE(db.count(joinCountQuery), demoJoinRows);
     const qint64 tablesAtStart = db.tableCount();
-    PromptRecorder prompt({m_server.password()});
+    PromptRecorder prompt({db.password()});
     ModalBoxAnswerer boxes;
 
     // Start-up: the window opens on the students.
