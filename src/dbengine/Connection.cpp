@@ -240,8 +240,11 @@ Connection::LoginFailure Connection::tryLogin(QSqlDatabase &db, const QString &u
     const QString &driver = m_settings.driver;
     if (driver == QLatin1String("postgresql")) {
         const ServerLogin::Attempt attempt = ServerLogin::attempt(m_settings, user, password);
-        if (!attempt.connected)
-            return {attempt.message, attempt.needsPassword || attempt.passwordUsed, attempt.passwordUsed};
+        if (!attempt.connected) {
+            // libpq (before 16) counts a password the server asked for as used, even when none was at hand.
+            const bool refused = attempt.passwordUsed && !attempt.needsPassword;
+            return {attempt.message, attempt.needsPassword || refused, refused};
+        }
     }
     const bool odbc = driver == QLatin1String("odbc");
     auto forDriver = [odbc](const QString &value) { return odbc ? odbcAttributeValue(value) : value; };

@@ -16,7 +16,7 @@ public:
     {
         bool connected = false;
         bool needsPassword = false; // asked for a password and none was at hand (~/.pgpass, PGPASSWORD...)
-        bool passwordUsed = false;  // a password was sent, and the login still failed
+        bool passwordUsed = false;  // the server asked for a password (libpq: PQconnectionUsedPassword)
         QString message;            // libpq's error message when it failed
     };
 

@@ -29,9 +29,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -136,8 +138,13 @@ class LoginDialogAnswerer : public QObject
 {
 public:
     LoginDialogAnswerer(bool accept, QString password)
+        : LoginDialogAnswerer(accept, QStringList{std::move(password)})
+    {
+    }
+    // One password per showing, the last one again when they run out.
+    LoginDialogAnswerer(bool accept, QStringList passwords)
         : m_accept(accept)
-        , m_password(std::move(password))
+        , m_passwords(std::move(passwords))
     {
         ConnectionRegistry::setLoginPrompt(&TLoginDialog::Ask);
         connect(&m_timer, &QTimer::timeout, this, &LoginDialogAnswerer::poll);
@@ -148,6 +155,7 @@ public:
     QString userShown;
     bool passwordHidden = false;
     bool passwordTyped = false;
+    QStringList reasonsShown;
 
 private:
     void poll()
@@ -159,11 +167,14 @@ private:
         ++shown;
         auto *user = modal->findChild<QLineEdit *>(QStringLiteral("UserName"));
         auto *password = modal->findChild<QLineEdit *>(QStringLiteral("Password"));
+        auto *reason = modal->findChild<QLabel *>(QStringLiteral("Reason"));
         userShown = user ? user->text() : QString();
+        reasonsShown << (reason && !reason->isHidden() ? reason->text() : QString());
         passwordHidden = password && password->echoMode() == QLineEdit::Password;
+        const QString typed = m_passwords.value(qMin(shown - 1, int(m_passwords.size()) - 1));
         if (m_accept && password) {
-            QTest::keyClicks(password, m_password);
-            passwordTyped = password->text() == m_password;
+            QTest::keyClicks(password, typed);
+            passwordTyped = password->text() == typed;
         }
         const QString wanted = m_accept ? QStringLiteral("확인") : QStringLiteral("취소");
         for (QPushButton *button : modal->findChildren<QPushButton *>())
@@ -176,7 +187,7 @@ private:
     }
 
     bool m_accept;
-    QString m_password;
+    QStringList m_passwords;
     QPointer<QWidget> m_answered;
     QTimer m_timer;
 };
@@ -529,8 +540,11 @@ private slots:
     void loginPromptAskedOnce();
     void loginDialogSuppliesPassword_data();
     void loginDialogSuppliesPassword();
-    void wrongPasswordRefused_data();
-    void wrongPasswordRefused();
+    void wrongPasswordAskedAgain_data();
+    void wrongPasswordAskedAgain();
+    void threeRefusalsFailTheOpening_data();
+    void threeRefusalsFailTheOpening();
+    void loginDialogShownAgainAfterRefusal();
     void cancelledLogin_data();
     void cancelledLogin();
     void cancelledLoginAtStart_data();
@@ -563,6 +577,27 @@ private slots:
 
 private:
     QString skipReason(const QString &kind) const;
+    // The words of each server's refusal of a password.
+    static QString refusalText(const QString &kind)
+    {
+        return kind.contains(QLatin1String("mariadb")) ? QStringLiteral("Access denied")
+                                                       : QStringLiteral("password authentication failed");
+    }
+    bool controlServerOf(const QString &kind, const QString &action, QString *error) const
+    {
+        return kind.contains(QLatin1String("mariadb")) ? mariaDbServer().control(action, error)
+                                                       : m_server.control(action, error);
+    }
+    // Refused logins so far in the server's log (PostgreSQL only; -1 elsewhere).
+    qint64 refusalsInServerLog(const AliasDatabase &db) const
+    {
+        if (db.onMariaDb())
+            return -1;
+        QFile log(m_server.socketDirectory() + QStringLiteral("/server.log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return -1;
+        return log.readAll().count("password authentication failed");
+    }
     void addDriverRows(const QStringList &kinds);
     // Keeps a text that was shown or raised, so that cleanup() can check it for the password.
     void seen(const QString &text) { m_seenTexts << text; }
@@ -845,36 +880,95 @@ void ServerTest::loginDialogSuppliesPassword()
     form->hide();
 }
 
-void ServerTest::wrongPasswordRefused_data()
+void ServerTest::wrongPasswordAskedAgain_data()
 {
-    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc")});
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc"),
+                   QStringLiteral("mariadb"), QStringLiteral("odbc-mariadb")});
 }
 
-void ServerTest::wrongPasswordRefused()
+// A refused password brings the prompt back with the server's answer in it,
+// and the right one then gets in: one opening, no error.
+void ServerTest::wrongPasswordAskedAgain()
 {
     QFETCH(QString, kind);
     REQUIRE_KIND(kind);
     AliasDatabase db(kind, m_server);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     const QString wrong = QStringLiteral("Wrong") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    PromptRecorder prompt({wrong, m_server.password()});
+    const qint64 refusalsBefore = refusalsInServerLog(db);
+    PromptRecorder prompt({wrong, db.password()});
+    ModalBoxAnswerer boxes;
+
+    const auto error = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
+    seen(error);
+    QVERIFY2(!error, qPrintable(describe(error)));
+    QCOMPARE(prompt.calls().size(), 2);
+    QCOMPARE(prompt.calls().at(0).reason, QString()); // nothing was refused yet: only a password is missing
+    QVERIFY2(prompt.calls().at(1).reason.contains(refusalText(kind), Qt::CaseInsensitive),
+             qPrintable(prompt.calls().at(1).reason));
+    QVERIFY(!prompt.calls().at(1).reason.contains(wrong));
+    QCOMPARE(prompt.calls().at(1).user, db.user());
+    QCOMPARE(boxes.boxes().size(), 0);
+    // The server saw the wrong password once, and no other failed login.
+    if (refusalsBefore >= 0)
+        QCOMPARE(refusalsInServerLog(db), refusalsBefore + 1);
+}
+
+void ServerTest::threeRefusalsFailTheOpening_data()
+{
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc"), QStringLiteral("mariadb"),
+                   QStringLiteral("odbc-mariadb")});
+}
+
+// Three refused passwords in a row end the opening with the server's message;
+// the next command asks anew and can get in.
+void ServerTest::threeRefusalsFailTheOpening()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const QString wrong = QStringLiteral("Wrong") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    PromptRecorder prompt({wrong, wrong, wrong, db.password()});
     ModalBoxAnswerer boxes;
 
     const auto error = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
     seen(error);
     QVERIFY2(error, "a wrong password was accepted");
-    QVERIFY2(error->engineMessage().contains(QLatin1String("password authentication failed")),
-             qPrintable(describe(error)));
+    QVERIFY2(error->engineMessage().contains(refusalText(kind), Qt::CaseInsensitive), qPrintable(describe(error)));
     QCOMPARE(error->alias(), alias);
     QVERIFY(!error->message().contains(wrong));
-    QCOMPARE(prompt.calls().size(), 1);
+    QCOMPARE(prompt.calls().size(), 3);
 
-    // The next command asks again, and the right password gets in.
     const auto second = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
     seen(second);
     QVERIFY2(!second, qPrintable(describe(second)));
-    QCOMPARE(prompt.calls().size(), 2);
+    QCOMPARE(prompt.calls().size(), 4);
     QCOMPARE(boxes.boxes().size(), 0);
+}
+
+// At the program's start: the login dialog comes back with the server's
+// answer in it, and the window opens with the right password.
+void ServerTest::loginDialogShownAgainAfterRefusal()
+{
+    const QString kind = QStringLiteral("postgresql");
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    ModalBoxAnswerer boxes;
+    LoginDialogAnswerer dialog(true, {QStringLiteral("not-the-password"), db.password()});
+
+    Tfrmtblcreate *form = nullptr;
+    QVERIFY(application()->CreateForm(form));
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(describeBoxes(boxes.boxes())));
+    QVERIFY(form);
+    QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
+    QCOMPARE(dialog.shown, 2);
+    QCOMPARE(dialog.reasonsShown.value(0), QString());
+    QVERIFY2(dialog.reasonsShown.value(1).contains(refusalText(kind)), qPrintable(dialog.reasonsShown.value(1)));
+    form->Query1->Close();
+    form->hide();
 }
 
 void ServerTest::cancelledLogin_data()
@@ -1000,7 +1094,8 @@ void ServerTest::koreanTableName()
 
 void ServerTest::lostConnectionBetweenCommands_data()
 {
-    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc")});
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc"),
+                   QStringLiteral("mariadb"), QStringLiteral("odbc-mariadb")});
 }
 
 void ServerTest::lostConnectionBetweenCommands()
@@ -1009,7 +1104,7 @@ void ServerTest::lostConnectionBetweenCommands()
     REQUIRE_KIND(kind);
     AliasDatabase db(kind, m_server);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({m_server.password()});
+    PromptRecorder prompt({db.password()});
     ModalBoxAnswerer boxes;
     std::unique_ptr<Tfrmtblcreate> form;
     const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
@@ -1018,7 +1113,7 @@ void ServerTest::lostConnectionBetweenCommands()
     QCOMPARE(prompt.calls().size(), 1);
 
     QString controlError;
-    QVERIFY2(m_server.control(QStringLiteral("restart"), &controlError), qPrintable(controlError));
+    QVERIFY2(controlServerOf(kind, QStringLiteral("restart"), &controlError), qPrintable(controlError));
 
     // The first command after the restart meets the dropped connection: it
     // fails cleanly with the server's word for it, reported by the top-level box.
@@ -1031,9 +1126,20 @@ void ServerTest::lostConnectionBetweenCommands()
     QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
     const RecordedBox failure = boxes.boxes().at(0);
     qInfo("%s: first command after the restart: %s", qPrintable(kind), qPrintable(failure.text));
+    if (kind == QLatin1String("odbc-mariadb")) {
+        // MariaDB's ODBC driver answers SQL_ATTR_CONNECTION_DEAD with a round
+        // trip, so the engine connects anew before the command; the session
+        // settings come with it (the delimited name is a name).
+        QCOMPARE(failure.text, QStringLiteral("After_Restart 테이블이 생성되었습니다"));
+        QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"After_Restart\"")), demoJoinRows);
+        QCOMPARE(prompt.calls().size(), 2);
+        return;
+    }
     QCOMPARE(failure.caption, TApplication::Title());
     QCOMPARE(failure.icon, QMessageBox::Critical);
-    QVERIFY2(failure.text.contains(QLatin1String("connection"), Qt::CaseInsensitive), qPrintable(failure.text));
+    QVERIFY2(failure.text.contains(QLatin1String("connection"), Qt::CaseInsensitive)
+                 || failure.text.contains(QLatin1String("server has gone away"), Qt::CaseInsensitive),
+             qPrintable(failure.text));
     QVERIFY(!db.tableExists(QStringLiteral("After_Restart")));
     QCOMPARE(form->Edit1->Text(), QStringLiteral("After_Restart"));
 
@@ -1173,9 +1279,12 @@ void ServerTest::silentServerTimesOut_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("options");
     QTest::newRow("postgresql") << QStringLiteral("postgresql") << QStringLiteral("connect_timeout=3");
-    // Without connect_timeout in the alias the engine's own default applies.
-    QTest::newRow("postgresql-default") << QStringLiteral("postgresql") << QString();
+    // Without connect_timeout in the alias libpq's own settings apply (here PGCONNECT_TIMEOUT).
+    QTest::newRow("postgresql-pgconnect-timeout") << QStringLiteral("postgresql") << QString();
     QTest::newRow("odbc") << QStringLiteral("odbc") << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=3");
+    QTest::newRow("mariadb") << QStringLiteral("mariadb") << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3");
+    // Without a timeout in the alias the engine's own default applies.
+    QTest::newRow("mariadb-default") << QStringLiteral("mariadb") << QString();
 }
 
 void ServerTest::silentServerTimesOut()
@@ -1185,6 +1294,13 @@ void ServerTest::silentServerTimesOut()
     REQUIRE_KIND(kind);
     QTcpServer silent; // listens, so the kernel completes the handshake; nobody ever reads or answers
     QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const bool fromEnvironment = QByteArray(QTest::currentDataTag()) == "postgresql-pgconnect-timeout";
+    if (fromEnvironment)
+        qputenv("PGCONNECT_TIMEOUT", "3");
+    const auto unsetTimeout = qScopeGuard([fromEnvironment] {
+        if (fromEnvironment)
+            qunsetenv("PGCONNECT_TIMEOUT");
+    });
     AliasDatabase db(kind, m_server, options, silent.serverPort());
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     PromptRecorder prompt({m_server.password()});
@@ -1199,8 +1315,11 @@ void ServerTest::silentServerTimesOut()
     QVERIFY2(error, "the window opened on a server that never answered");
     qInfo("%s: a silent server, after %lld ms: %s", qPrintable(QTest::currentDataTag()), elapsed,
           qPrintable(error->engineMessage()));
+    // MariaDB's client says that it lost the connection while waiting for the server's greeting.
     QVERIFY2(error->engineMessage().contains(QLatin1String("timeout"), Qt::CaseInsensitive)
-                 || error->engineMessage().contains(QLatin1String("timed out"), Qt::CaseInsensitive),
+                 || error->engineMessage().contains(QLatin1String("timed out"), Qt::CaseInsensitive)
+                 || (kind == QLatin1String("mariadb")
+                     && error->engineMessage().contains(QLatin1String("reading initial communication packet"))),
              qPrintable(error->message()));
     QCOMPARE(prompt.calls().size(), 0);
     QCOMPARE(boxes.boxes().size(), 0);
