@@ -568,6 +568,10 @@ private slots:
 
     void koreanTableName_data();
     void koreanTableName();
+    void hostileNames_data();
+    void hostileNames();
+    void sessionSettings_data();
+    void sessionSettings();
     void longStatementLetsTheProgramRepaint_data();
     void longStatementLetsTheProgramRepaint();
 
@@ -577,6 +581,12 @@ private slots:
 
 private:
     QString skipReason(const QString &kind) const;
+    // SQLite, PostgreSQL and MariaDB, each natively and through ODBC.
+    static QStringList allEnginePaths()
+    {
+        return {QStringLiteral("sqlite"),      QStringLiteral("postgresql"),   QStringLiteral("mariadb"),
+                QStringLiteral("odbc-sqlite"), QStringLiteral("odbc"),         QStringLiteral("odbc-mariadb")};
+    }
     // The words of each server's refusal of a password.
     static QString refusalText(const QString &kind)
     {
@@ -1052,7 +1062,7 @@ void ServerTest::passwordWithSeparators()
 // characters on the way through the driver and back.
 void ServerTest::koreanTableName_data()
 {
-    addDriverRows({QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")});
+    addDriverRows(allEnginePaths());
 }
 
 void ServerTest::koreanTableName()
@@ -1061,7 +1071,7 @@ void ServerTest::koreanTableName()
     REQUIRE_KIND(kind);
     AliasDatabase db(kind, m_server);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({m_server.password()});
+    PromptRecorder prompt({db.password()});
     ModalBoxAnswerer boxes;
     std::unique_ptr<Tfrmtblcreate> form;
     const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
@@ -1088,6 +1098,109 @@ void ServerTest::koreanTableName()
     QCOMPARE(boxes.boxes().at(1).text, name + QStringLiteral("테이블이 삭제되었다"));
     QVERIFY(!db.tableExists(name));
 }
+
+// Names that look like SQL, quotes and comment marks: each names exactly one
+// table on every engine path, and an error about one is read to its end.
+void ServerTest::hostileNames_data()
+{
+    addDriverRows(allEnginePaths());
+}
+
+void ServerTest::hostileNames()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({db.password()});
+    ModalBoxAnswerer boxes;
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    seen(startError);
+    QVERIFY2(!startError, qPrintable(describe(startError)));
+    const qint64 tablesAtStart = db.tableCount();
+
+    const QStringList names{QStringLiteral("a\"b"), QStringLiteral("x\";DROP TABLE student;--"),
+                            QStringLiteral("t/*c*/ -- d"), QStringLiteral("'q'"), QStringLiteral("back`tick"),
+                            QStringLiteral("성적 \"표\"")};
+    for (const QString &name : names) {
+        boxes.clear();
+        form->Edit1->setText(name);
+        QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
+        seen(boxes.boxes());
+        QVERIFY2(boxes.boxes().size() == 1, qPrintable(name + QLatin1Char('\n') + describeBoxes(boxes.boxes())));
+        QCOMPARE(boxes.boxes().at(0).text, name + QStringLiteral(" 테이블이 생성되었습니다"));
+        QVERIFY2(db.tableExists(name), qPrintable(name));
+        QCOMPARE(db.tableCount(), tablesAtStart + 1);
+        QCOMPARE(form->Query1->KnownRowCount(), demoJoinRows);
+
+        // The same name again: the server's refusal, whole and nothing after it.
+        boxes.clear();
+        form->Edit1->setText(name);
+        QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
+        seen(boxes.boxes());
+        QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
+        const QString refusal = boxes.boxes().at(0).text;
+        QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
+        QVERIFY2(refusal.contains(QLatin1String("already exists")), qPrintable(refusal));
+        QVERIFY2(!refusal.contains(QChar(0)) && !refusal.contains(QChar(QChar::ReplacementCharacter)),
+                 qPrintable(refusal.toUtf8().toHex()));
+
+        boxes.clear();
+        boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+        form->Edit2->setText(name);
+        QTest::mouseClick(form->btntbldelete, Qt::LeftButton);
+        seen(boxes.boxes());
+        QVERIFY2(boxes.boxes().size() == 2, qPrintable(describeBoxes(boxes.boxes())));
+        QVERIFY2(!db.tableExists(name), qPrintable(name));
+        QCOMPARE(db.tableCount(), tablesAtStart);
+    }
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM student")), demoStudents);
+}
+
+// Every session gets its server's settings, natively and through ODBC, and
+// again after the connection was made anew.
+void ServerTest::sessionSettings_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("expected");
+    const QString sqlMode = QStringLiteral("SELECT CONCAT(',', @@SESSION.sql_mode, ',') LIKE '%,ANSI_QUOTES,%'");
+    const QString seqscans = QStringLiteral("SHOW synchronize_seqscans");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql") << seqscans << QStringLiteral("off");
+    QTest::newRow("odbc") << QStringLiteral("odbc") << seqscans << QStringLiteral("off");
+    QTest::newRow("mariadb") << QStringLiteral("mariadb") << sqlMode << QStringLiteral("1");
+    QTest::newRow("odbc-mariadb") << QStringLiteral("odbc-mariadb") << sqlMode << QStringLiteral("1");
+}
+
+void ServerTest::sessionSettings()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, query);
+    QFETCH(QString, expected);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({db.password()});
+    auto setting = [&] {
+        QString value;
+        const auto error = dbErrorFrom([&] {
+            QSqlQuery result = ConnectionRegistry::connectionFor(alias).select(query);
+            if (result.next())
+                value = result.value(0).toString();
+        });
+        seen(error);
+        return error ? describe(error) : value;
+    };
+    QCOMPARE(setting(), expected);
+    QString controlError;
+    QVERIFY2(controlServerOf(kind, QStringLiteral("restart"), &controlError), qPrintable(controlError));
+    QString afterRestart = setting(); // may meet the dropped connection first
+    if (afterRestart != expected)
+        afterRestart = setting();
+    QCOMPARE(afterRestart, expected);
+}
+
 
 // ---------------------------------------------------------------------------
 // A server that goes away.
