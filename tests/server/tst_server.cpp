@@ -27,6 +27,7 @@
 #include "TestDatabase.h"
 #include "Unit1.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -40,11 +41,14 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 #include <QUuid>
 
+#include <cstdio>
 #include <libpq-fe.h>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 
@@ -190,6 +194,40 @@ private:
     QStringList m_passwords;
     QPointer<QWidget> m_answered;
     QTimer m_timer;
+};
+
+// Sends the process's standard error to a temporary file while it lives;
+// finish() puts it back, passes on what was written and returns it.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        if (m_file.open()) {
+            m_saved = ::dup(STDERR_FILENO);
+            ::dup2(m_file.handle(), STDERR_FILENO);
+        }
+    }
+    ~StandardErrorCapture() { finish(); }
+    QByteArray finish()
+    {
+        if (m_saved < 0)
+            return m_written;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+        m_file.seek(0);
+        m_written = m_file.readAll();
+        std::fwrite(m_written.constData(), 1, size_t(m_written.size()), stderr);
+        return m_written;
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+    QByteArray m_written;
 };
 
 // Stops the test server for as long as it lives; it is always started again,
@@ -566,6 +604,9 @@ private slots:
     void sameNameAtOnce_data();
     void sameNameAtOnce();
 
+    void optionFilePassword_data();
+    void optionFilePassword();
+
     void koreanTableName_data();
     void koreanTableName();
     void hostileNames_data();
@@ -635,6 +676,9 @@ void ServerTest::initTestCase()
     for (const char *name : {"PGPASSWORD", "PGSERVICE", "PGSERVICEFILE", "PGOPTIONS"})
         qunsetenv(name);
     qputenv("PGPASSFILE", m_folder.filePath(QStringLiteral("no-pgpass")).toLocal8Bit());
+    // Nor the developer's ~/.my.cnf: a home folder of the test's own.
+    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("home")));
+    qputenv("HOME", m_folder.filePath(QStringLiteral("home")).toLocal8Bit());
     m_server = PgTestServer::fromEnvironment();
     if (!m_server.isAvailable())
         qInfo("%s: the PostgreSQL and ODBC rows are skipped", qPrintable(m_server.unavailableReason()));
@@ -862,7 +906,8 @@ void ServerTest::loginPromptAskedOnce()
 
 void ServerTest::loginDialogSuppliesPassword_data()
 {
-    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc")});
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc"), QStringLiteral("mariadb"),
+                   QStringLiteral("odbc-mariadb")});
 }
 
 void ServerTest::loginDialogSuppliesPassword()
@@ -872,22 +917,49 @@ void ServerTest::loginDialogSuppliesPassword()
     AliasDatabase db(kind, m_server);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     ModalBoxAnswerer boxes;
-    LoginDialogAnswerer dialog(true, m_server.password());
+    // On PostgreSQL a password of the test's own, so that the run's (which
+    // the test's environment holds) cannot hide a copy.
+    const bool ownPassword = !db.onMariaDb();
+    const QString password = ownPassword ? QStringLiteral("Own") + QUuid::createUuid().toString(QUuid::Id128) : db.password();
+    std::optional<RolePassword> changed;
+    if (ownPassword) {
+        changed.emplace(m_server, password);
+        QVERIFY2(changed->changed(), qPrintable(changed->error()));
+    }
+    LoginDialogAnswerer dialog(true, password);
 
+    // Whatever the drivers write to standard error while logging in is kept
+    // aside and checked, then passed on.
+    StandardErrorCapture standardError;
     Tfrmtblcreate *form = nullptr;
-    QVERIFY(application()->CreateForm(form));
+    const bool created = application()->CreateForm(form);
+    const QByteArray written = standardError.finish();
+    QVERIFY(created);
     seen(boxes.boxes());
     QVERIFY2(boxes.boxes().isEmpty(), qPrintable(describeBoxes(boxes.boxes())));
     QVERIFY(form);
     QVERIFY(form->Query1->Active());
     QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
     QCOMPARE(dialog.shown, 1);
-    QCOMPARE(dialog.userShown, m_server.user());
+    QCOMPARE(dialog.userShown, db.user());
     QVERIFY(dialog.passwordHidden);
     QVERIFY(dialog.passwordTyped);
     // The application keeps the window; its query must not outlive the connection.
     form->Query1->Close();
     form->hide();
+    // No copy of the password outside the process's memory: not in its
+    // environment, its command line, what it wrote, nor the server's log.
+    const QByteArray secret = password.toUtf8();
+    for (const char *file : {"/proc/self/environ", "/proc/self/cmdline"}) {
+        QFile proc(QString::fromLatin1(file));
+        QVERIFY(proc.open(QIODevice::ReadOnly));
+        QVERIFY2(!ownPassword || !proc.readAll().contains(secret), file);
+    }
+    QVERIFY(!qgetenv("PGPASSWORD").contains(secret) && !qgetenv("MYSQL_PWD").contains(secret));
+    QVERIFY2(!written.contains(secret), "the password was written to standard error");
+    QFile log(db.onMariaDb() ? mariaDbServer().logFile() : m_server.socketDirectory() + QStringLiteral("/server.log"));
+    if (log.open(QIODevice::ReadOnly))
+        QVERIFY2(!log.readAll().contains(secret), "the password is in the server's log");
 }
 
 void ServerTest::wrongPasswordAskedAgain_data()
@@ -1056,6 +1128,45 @@ void ServerTest::passwordWithSeparators()
     QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
     QCOMPARE(prompt.calls().size(), 1);
     QCOMPARE(boxes.boxes().size(), 0);
+}
+
+// MariaDB: the password from the user's option file, as the client tools
+// take it; a file that anybody may change is ignored, as they ignore it.
+void ServerTest::optionFilePassword_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("worldWritable");
+    QTest::addColumn<int>("prompts");
+    const QString password = mariaDbServer().password();
+    QTest::newRow("client group") << QStringLiteral("[client]\npassword = %1\n").arg(password) << false << 0;
+    QTest::newRow("quoted, last wins")
+        << QStringLiteral("# mine\n[mysqld]\npassword=x\n[client-mariadb]\npassword=wrong\npassword=\"%1\"\n").arg(password)
+        << false << 0;
+    QTest::newRow("other group") << QStringLiteral("[mysqldump]\npassword = %1\n").arg(password) << false << 1;
+    QTest::newRow("world-writable") << QStringLiteral("[client]\npassword = %1\n").arg(password) << true << 1;
+}
+
+void ServerTest::optionFilePassword()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, worldWritable);
+    QFETCH(int, prompts);
+    REQUIRE_KIND(QStringLiteral("mariadb"));
+    AliasDatabase db(QStringLiteral("mariadb"), m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    QFile file(QDir::homePath() + QStringLiteral("/.my.cnf"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+    const auto remove = qScopeGuard([&file] { file.remove(); });
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                | (worldWritable ? QFileDevice::WriteOther | QFileDevice::ReadOther : QFileDevice::Permissions())));
+    PromptRecorder prompt({db.password()});
+
+    const auto error = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
+    seen(error);
+    QVERIFY2(!error, qPrintable(describe(error)));
+    QCOMPARE(prompt.calls().size(), prompts);
 }
 
 // A Hangul name with blanks around it: the blanks go, the name keeps its
