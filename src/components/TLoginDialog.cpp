@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 TLoginDialog::TLoginDialog(const QString &alias, const QString &reason, const QString &user, QWidget *parent)
     : QDialog(parent)

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <sql.h>
 #include <sqlext.h>
 

@@ -1,8 +1,8 @@
-// The engine, the window and its commands against a real PostgreSQL server,
-// both through Qt's PostgreSQL driver and through ODBC, with SQLite rows for
-// comparison where the behaviour is meant to be the same. scripts/test starts
-// the server and describes it in TBLCREATE_TEST_PG* variables; without them
-// the server rows are skipped.
+// The engine, the window and its commands against real PostgreSQL and
+// MariaDB servers, each through Qt's own driver and through ODBC, with SQLite
+// (native and through ODBC) where the behaviour is meant to be the same.
+// scripts/test starts the servers and describes them in TBLCREATE_TEST_PG*
+// and TBLCREATE_TEST_MY* variables; without them the server rows are skipped.
 //
 // Every test case works in a database of its own (a scratch database on the
 // server, a scratch file for SQLite), so cases never see each other's tables.

@@ -1,7 +1,8 @@
 #include "MariaDbTestServer.h"
 
+#include "ServerScratch.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -97,18 +98,7 @@ QString MariaDbTestServer::unavailableReason() const
 
 bool MariaDbTestServer::control(const QString &action, QString *error) const
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(m_control, {action});
-    const bool finished = process.waitForFinished(90000);
-    const bool ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (!ok && error)
-        *error = QStringLiteral("'%1 %2' failed: %3")
-                     .arg(m_control, action,
-                          finished ? QString::fromLocal8Bit(process.readAll()).trimmed() : QStringLiteral("no answer"));
-    if (!finished)
-        process.kill();
-    return ok;
+    return ServerScratch::control(m_control, action, error);
 }
 
 MariaDbScratchDatabase::MariaDbScratchDatabase(const MariaDbTestServer &server)
@@ -170,17 +160,11 @@ qint64 MariaDbScratchDatabase::count(const QString &queryText) const
 {
     QString error;
     const qint64 result = withConnection(m_server, m_name, &error, [&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        if (query.exec(queryText) && query.next())
-            return query.value(0).toLongLong();
-        error = query.lastError().text();
-        return qint64(-1);
+        return ServerScratch::firstValue(db, queryText, &error);
     });
-    if (!error.isEmpty()) {
+    if (!error.isEmpty())
         qWarning("query failed on %s: %s", qPrintable(m_name), qPrintable(error));
-        return -1;
-    }
-    return result;
+    return error.isEmpty() ? result : -1;
 }
 
 bool MariaDbScratchDatabase::tableExists(const QString &name) const
@@ -191,22 +175,11 @@ bool MariaDbScratchDatabase::tableExists(const QString &name) const
 QStringList MariaDbScratchDatabase::tables() const
 {
     QString error;
-    QStringList names = withConnection(m_server, m_name, &error, [&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        QStringList result;
-        query.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables "
-                                     "WHERE table_schema = ? AND table_type = 'BASE TABLE'"));
-        query.addBindValue(m_name);
-        if (!query.exec()) {
-            error = query.lastError().text();
-            return result;
-        }
-        while (query.next())
-            result << query.value(0).toString();
-        return result;
+    const QStringList names = withConnection(m_server, m_name, &error, [&](QSqlDatabase &db) {
+        return ServerScratch::sortedColumn(db, QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                                 "WHERE table_schema = DATABASE() AND table_type = 'BASE TABLE'"), &error);
     });
     if (!error.isEmpty())
         qWarning("could not list the tables of %s: %s", qPrintable(m_name), qPrintable(error));
-    names.sort();
     return names;
 }
