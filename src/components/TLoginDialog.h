@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 
 // Asks for the user name and password of a database server. The password
@@ -11,15 +12,20 @@ class TLoginDialog : public QDialog
     Q_OBJECT
 
 public:
-    TLoginDialog(const QString &alias, const QString &user, QWidget *parent = nullptr);
+    // `reason`, when not empty, is shown above the fields (why the server refused the last try).
+    TLoginDialog(const QString &alias, const QString &reason, const QString &user, QWidget *parent = nullptr);
 
     QLineEdit *userEdit() const { return m_user; }
     QLineEdit *passwordEdit() const { return m_password; }
 
     // Shows the dialog; false when the user cancels. Usable as the engine's login prompt.
-    static bool Ask(const QString &alias, QString &user, QString &password);
+    // The typed password is wiped from the dialog's own buffer afterwards.
+    static bool Ask(const QString &alias, const QString &reason, QString &user, QString &password);
 
 private:
+    void wipePassword();
+
     QLineEdit *m_user;
     QLineEdit *m_password;
+    QLabel *m_reason;
 };

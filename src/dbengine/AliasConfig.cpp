@@ -11,7 +11,8 @@
 namespace {
 const char configEnvironmentVariable[] = "DBENGINE_CONFIG";
 const QString systemConfigFile = QStringLiteral("/etc/xdg/dbengine/aliases.ini");
-const QStringList knownDrivers = {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")};
+const QStringList knownDrivers = {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("mariadb"),
+                                  QStringLiteral("mysql"), QStringLiteral("odbc")};
 
 QString &configOverride()
 {

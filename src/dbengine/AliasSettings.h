@@ -6,8 +6,8 @@
 struct AliasSettings
 {
     QString name;
-    QString driver;   // sqlite | postgresql | odbc
-    QString database; // sqlite: absolute file path; postgresql: database name; odbc: DSN
+    QString driver;   // sqlite | postgresql | mariadb | mysql | odbc
+    QString database; // sqlite: absolute file path; postgresql, mariadb: database name; odbc: DSN
     QString host;
     int port = -1;
     QString user;

@@ -2,8 +2,11 @@
 
 #include "ConnectionRegistry.h"
 #include "DbError.h"
+#include "MariaDbOptionFile.h"
+#include "OdbcServerInfo.h"
 #include "OdbcStatus.h"
 #include "ServerLogin.h"
+#include "ServerSession.h"
 #include "ServerStatement.h"
 #include "SqlText.h"
 
@@ -12,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
 #include <QElapsedTimer>
 #include <QUrl>
 #include <sqlite3.h>
@@ -21,6 +25,15 @@ Q_LOGGING_CATEGORY(lcDbEngine, "dbengine", QtWarningMsg)
 namespace {
 // How long SQLite waits for another writer before it reports "database is locked".
 const int sqliteBusyTimeoutMs = 5000;
+// How long a MariaDB/MySQL login waits for the server when the alias does not say.
+const int mariaDbConnectTimeoutSeconds = 10;
+// How often the login prompt is shown again after the server refused a password.
+const int maxLoginPrompts = 3;
+
+bool isMariaDbDriver(const QString &driver)
+{
+    return driver == QLatin1String("mariadb") || driver == QLatin1String("mysql");
+}
 
 QString qtDriverName(const QString &driver)
 {
@@ -28,6 +41,8 @@ QString qtDriverName(const QString &driver)
         return QStringLiteral("QSQLITE");
     if (driver == QLatin1String("postgresql"))
         return QStringLiteral("QPSQL");
+    if (isMariaDbDriver(driver))
+        return QStringLiteral("QMYSQL");
     return QStringLiteral("QODBC");
 }
 
@@ -42,7 +57,7 @@ QString joinOptions(const QString &ours, const QString &fromAlias)
 
 QString errorText(const QSqlError &error)
 {
-    const QString database = error.databaseText().trimmed();
+    const QString database = OdbcServerInfo::withoutTrailingGarbage(error.databaseText()).trimmed();
     return database.isEmpty() ? error.driverText().trimmed() : database;
 }
 
@@ -106,26 +121,15 @@ QString odbcAttributeValue(const QString &value)
     return QLatin1Char('{') + braced + QLatin1Char('}');
 }
 
-// The connect_timeout among ';'-separated options, in seconds (libpq's default when absent).
-int connectTimeoutSeconds(const QString &options)
-{
-    for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (option.section(QLatin1Char('='), 0, 0).trimmed() != QLatin1String("connect_timeout"))
-            continue;
-        bool ok = false;
-        const int seconds = option.section(QLatin1Char('='), 1).trimmed().toInt(&ok);
-        if (ok && seconds > 0)
-            return seconds;
-    }
-    return ServerLogin::defaultConnectTimeoutSeconds;
-}
-
-// ODBC drivers report only texts; psqlODBC passes libpq's on.
+// ODBC drivers report only texts at a failed login; psqlODBC passes libpq's
+// on, MariaDB's passes the server's error number.
 bool odbcWantsPassword(const QSqlError &error)
 {
     const QString text = error.text();
     return text.contains(QLatin1String("no password supplied"), Qt::CaseInsensitive)
-        || text.contains(QStringLiteral("비밀번호가 필요")) || text.contains(QStringLiteral("암호가 필요"));
+        || text.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive)
+        || text.contains(QStringLiteral("비밀번호가 필요")) || text.contains(QStringLiteral("암호가 필요"))
+        || ServerSession::meansPasswordRefused(ServerSession::Family::MariaDB, error);
 }
 } // namespace
 
@@ -196,6 +200,10 @@ bool Connection::isAlive(QSqlDatabase &db) const
     const QVariant handle = db.driver()->handle();
     if (m_settings.driver == QLatin1String("postgresql"))
         return handle.isValid() && ServerLogin::isConnectionAlive(*static_cast<void *const *>(handle.constData()));
+    // Qt's MariaDB/MySQL driver keeps no state of its own: a statement that
+    // met a dropped connection said so.
+    if (isMariaDbDriver(m_settings.driver))
+        return !m_connectionLost;
     // ODBC: Qt's driver keeps a dead connection "open"; the ODBC driver knows better.
     return !handle.isValid() || OdbcStatus::isConnectionAlive(*static_cast<void *const *>(handle.constData()));
 }
@@ -250,76 +258,97 @@ void Connection::openSqlite(QSqlDatabase &db)
 
 void Connection::openServer(QSqlDatabase &db)
 {
-    const bool postgresql = m_settings.driver == QLatin1String("postgresql");
+    const QString &driver = m_settings.driver;
     db.setDatabaseName(m_settings.database);
     db.setHostName(m_settings.host);
     if (m_settings.port > 0)
         db.setPort(m_settings.port);
     QString options = m_settings.options;
-    if (postgresql && !hasOption(options, QStringLiteral("connect_timeout")))
-        options = joinOptions(options, QStringLiteral("connect_timeout=%1").arg(ServerLogin::defaultConnectTimeoutSeconds));
+    if (isMariaDbDriver(driver) && !hasOption(options, QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT")))
+        options = joinOptions(options, QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(mariaDbConnectTimeoutSeconds));
     db.setConnectOptions(options);
 
-    // First as the alias says, with whatever libpq finds on its own (~/.pgpass,
-    // PGPASSWORD, a service file); then, when the server wanted a password that
-    // nothing supplied, with what the user types into the login prompt.
-    const bool odbc = m_settings.driver == QLatin1String("odbc");
-    auto forDriver = [odbc](const QString &value) { return odbc ? odbcAttributeValue(value) : value; };
+    // First as the alias says, with whatever the client finds on its own
+    // (libpq: ~/.pgpass, PGPASSWORD, a service file; MariaDB: ~/.my.cnf);
+    // then, when the server wanted a password or refused the one given, with
+    // what the user types into the login prompt, shown again with the
+    // server's answer after a refusal, a few times at most.
     QString user = m_settings.user;
-    db.setUserName(forDriver(user));
-    QElapsedTimer firstAttempt;
-    firstAttempt.start();
-    if (db.open())
-        return;
-    const QSqlError firstError = db.lastError();
-    // A server that never answered has not asked for a password either: asking
-    // libpq again would only wait out the timeout a second time.
-    const bool answered = firstAttempt.elapsed() < connectTimeoutSeconds(options) * 1000 - 250;
-    const bool wantsPassword = postgresql ? answered && ServerLogin::needsPassword(m_settings, user)
-                                          : odbcWantsPassword(firstError);
-    const LoginPrompt &prompt = ConnectionRegistry::loginPrompt();
-    if (!wantsPassword || !prompt)
-        raise(firstError);
-
-    QString password;
-    if (!prompt(m_settings.name, user, password)) {
+    QString password = isMariaDbDriver(driver) ? MariaDbOptionFile::password() : QString();
+    for (int prompts = 0;; ++prompts) {
+        const LoginFailure failure = tryLogin(db, user, password);
         wipe(password);
-        throw DbError(QStringLiteral("login cancelled"), m_settings.name);
+        if (!failure.message)
+            return;
+        const LoginPrompt &prompt = ConnectionRegistry::loginPrompt();
+        if (!failure.passwordWanted || !prompt || prompts == maxLoginPrompts)
+            throw DbError(*failure.message, m_settings.name);
+        // A missing password is no news to the user; a refused one is.
+        const QString reason = failure.passwordRefused ? *failure.message : QString();
+        if (!prompt(m_settings.name, reason, user, password)) {
+            wipe(password);
+            throw DbError(QStringLiteral("login cancelled"), m_settings.name);
+        }
     }
+}
+
+// One login: a PostgreSQL attempt goes through libpq first, which alone can
+// say whether a password was missing, and Qt's driver connects only once it
+// got in. Empty message: connected.
+Connection::LoginFailure Connection::tryLogin(QSqlDatabase &db, const QString &user, const QString &password)
+{
+    const QString &driver = m_settings.driver;
+    if (driver == QLatin1String("postgresql")) {
+        const ServerLogin::Attempt attempt = ServerLogin::attempt(m_settings, user, password);
+        if (!attempt.connected) {
+            // libpq (before 16) counts a password the server asked for as used, even when none was at hand.
+            const bool refused = attempt.passwordUsed && !attempt.needsPassword;
+            return {attempt.message, attempt.needsPassword || refused, refused};
+        }
+    }
+    const bool odbc = driver == QLatin1String("odbc");
+    auto forDriver = [odbc](const QString &value) { return odbc ? odbcAttributeValue(value) : value; };
     QString secret = forDriver(password);
-    wipe(password);
-    const bool opened = db.open(forDriver(user), secret);
+    // A null password lets the client library look for one of its own.
+    const bool opened = db.open(forDriver(user), password.isEmpty() ? QString() : secret);
     wipe(secret);
-    if (!opened)
-        raise(db.lastError());
+    if (opened)
+        return {};
+    const QSqlError error = db.lastError();
+    const bool refused = isMariaDbDriver(driver)
+        ? ServerSession::meansPasswordRefused(ServerSession::Family::MariaDB, error)
+        : odbc && odbcWantsPassword(error);
+    return {errorText(error), refused, refused && !password.isEmpty()};
 }
 
 void Connection::prepareSession(QSqlDatabase &db)
 {
-    if (m_settings.driver != QLatin1String("postgresql"))
-        return;
-    // Pages are read by separate LIMIT/OFFSET queries; a scan that starts
-    // where another one is (a synchronized scan) would give them in another order.
-    QSqlQuery session(db);
-    session.exec(QStringLiteral("SET synchronize_seqscans = off"));
+    m_connectionLost = false;
+    m_family = ServerSession::familyOf(db);
+    for (const QString &setting : ServerSession::settingsFor(m_family)) {
+        QSqlQuery session(db);
+        if (!session.exec(setting)) {
+            const QSqlError error = session.lastError();
+            session = QSqlQuery();
+            db.close();
+            raise(error, setting);
+        }
+    }
 }
 
-// What the engine needs to know of a server, asked once per connection: how
-// many bytes of a name it keeps, and that the program's own tables are found
-// before the catalog's. Also keeps the server's notices off standard error.
+// What the engine needs to know of a PostgreSQL server, asked once per
+// connection: how many bytes of a name it keeps. Also keeps the server's
+// notices off standard error.
 void Connection::learnServer(QSqlDatabase &db)
 {
     m_identifierLimitBytes = 0;
-    if (m_settings.driver == QLatin1String("sqlite"))
+    if (m_family != ServerSession::Family::PostgreSQL)
         return;
     if (m_settings.driver == QLatin1String("postgresql")) {
         const QVariant handle = db.driver()->handle();
         if (handle.isValid())
             m_notices.listenTo(*static_cast<void *const *>(handle.constData()));
     }
-    // The ODBC driver tells which server is behind a data source.
-    if (db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
-        return;
     QSqlQuery limit(db);
     if (!limit.exec(QStringLiteral("SHOW max_identifier_length")) || !limit.next()) {
         const QSqlError error = limit.lastError();
@@ -328,40 +357,19 @@ void Connection::learnServer(QSqlDatabase &db)
         raise(error);
     }
     m_identifierLimitBytes = limit.value(0).toInt();
-    searchCatalogLast(db);
-}
-
-// PostgreSQL looks in its catalog (pg_catalog) before the search path unless
-// the path names it. CREATE TABLE "pg_class" would make public.pg_class, and
-// then INSERT INTO, SELECT and DROP TABLE "pg_class" would all reach the
-// catalog's own. With the catalog last, a name means the same table in every
-// statement: the one CREATE makes in the first schema of the path.
-void Connection::searchCatalogLast(QSqlDatabase &db)
-{
-    QSqlQuery path(db);
-    if (!path.exec(QStringLiteral(
-            "SELECT set_config('search_path', concat_ws(', ', (SELECT string_agg(quote_ident(name), ', ' ORDER BY place) "
-            "FROM unnest(current_schemas(false)) WITH ORDINALITY AS path(name, place) WHERE name <> 'pg_catalog'), "
-            "'pg_catalog'), false)"))) {
-        const QSqlError error = path.lastError();
-        path = QSqlQuery();
-        db.close();
-        raise(error);
-    }
 }
 
 void Connection::checkStatement(const QString &statement)
 {
     m_notices.clear(); // what came before belongs to no error of this statement
     checkCharacters(statement);
-    if (m_settings.driver == QLatin1String("sqlite")) {
-        // The servers refuse empty delimited identifiers themselves; SQLite
-        // keeps every name whole.
-        if (SqlText::findEmptyDelimitedIdentifier(statement) >= 0)
-            throw DbError(QStringLiteral("zero-length delimited identifier at or near \"\"\"\""), m_settings.name,
-                          statement);
-        return;
-    }
+    // Not every server refuses an empty delimited identifier (SQLite makes a
+    // table of that name, also through ODBC), so the engine does on every path.
+    if (SqlText::findEmptyDelimitedIdentifier(statement) >= 0)
+        throw DbError(QStringLiteral("zero-length delimited identifier at or near \"\"\"\""), m_settings.name,
+                      statement);
+    if (m_settings.driver == QLatin1String("sqlite"))
+        return; // SQLite keeps every name whole
     if (!m_running)
         ensureOpen(); // the server's limit comes with the connection
     checkIdentifierLengths(statement);
@@ -433,6 +441,20 @@ private:
 };
 } // namespace
 
+// The error of a failed statement. ODBC diagnostics are read again here,
+// where their length is not taken on the driver's word.
+QSqlError Connection::failureOf(const QSqlQuery &query) const
+{
+    const QSqlError error = query.lastError();
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (m_settings.driver != QLatin1String("odbc") || !handle.isValid())
+        return error;
+    const QString diagnostics = OdbcServerInfo::statementDiagnostics(*static_cast<void *const *>(handle.constData()));
+    if (diagnostics.isEmpty())
+        return error;
+    return QSqlError(error.driverText(), diagnostics, error.type(), error.nativeErrorCode());
+}
+
 QSqlQuery Connection::run(const QSqlDatabase &db, const QString &statement)
 {
     QSqlQuery query(db);
@@ -444,8 +466,9 @@ QSqlQuery Connection::run(const QSqlDatabase &db, const QString &statement)
         executed = query.exec(statement);
     }
     if (!executed) {
-        const QSqlError error = query.lastError();
+        const QSqlError error = failureOf(query);
         query.finish();
+        m_connectionLost = m_connectionLost || ServerSession::meansLostConnection(m_family, error);
         raise(error, statement);
     }
     return query;

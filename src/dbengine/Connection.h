@@ -2,11 +2,13 @@
 
 #include "AliasSettings.h"
 #include "ServerNotices.h"
+#include "ServerSession.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QSqlError;
 
@@ -62,9 +64,16 @@ private:
     void ensureOpen();
     void openSqlite(QSqlDatabase &db);
     void openServer(QSqlDatabase &db);
+    struct LoginFailure
+    {
+        std::optional<QString> message; // none: logged in
+        bool passwordWanted = false;    // the server wanted a (another) password
+        bool passwordRefused = false;   // the server refused one that was given
+    };
+    LoginFailure tryLogin(QSqlDatabase &db, const QString &user, const QString &password);
+    QSqlError failureOf(const QSqlQuery &query) const;
     void prepareSession(QSqlDatabase &db);
     void learnServer(QSqlDatabase &db);
-    void searchCatalogLast(QSqlDatabase &db);
     void checkCharacters(const QString &statement) const;
     void checkIdentifierLengths(const QString &statement) const;
     QString explained(const QSqlError &error) const;
@@ -82,4 +91,6 @@ private:
     // Why an embedded database was opened read-only; empty when it is writable.
     QString m_readOnlyReason;
     ServerNotices m_notices;
+    ServerSession::Family m_family = ServerSession::Family::Other;
+    bool m_connectionLost = false; // a statement met a dropped connection (drivers that keep no state)
 };

@@ -12,6 +12,13 @@ struct Parameter
     QByteArray value;
 };
 
+// Overwrites a copy of a password before it is let go.
+void wipe(QByteArray &secret)
+{
+    secret.fill('\0');
+    secret.clear();
+}
+
 // The alias's options are "key=value" pairs separated by ';', as the Qt driver takes them.
 std::vector<Parameter> parametersOf(const AliasSettings &settings, const QString &user)
 {
@@ -25,24 +32,21 @@ std::vector<Parameter> parametersOf(const AliasSettings &settings, const QString
         add("port", QString::number(settings.port));
     add("dbname", settings.database);
     add("user", user);
-    bool hasTimeout = false;
     for (const QString &option : settings.options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString key = option.section(QLatin1Char('='), 0, 0).trimmed();
         const QString value = option.section(QLatin1Char('='), 1).trimmed();
-        if (key.isEmpty())
-            continue;
-        hasTimeout = hasTimeout || key == QLatin1String("connect_timeout");
-        parameters.push_back({key.toUtf8(), value.toUtf8()});
+        if (!key.isEmpty())
+            parameters.push_back({key.toUtf8(), value.toUtf8()});
     }
-    if (!hasTimeout)
-        add("connect_timeout", QString::number(ServerLogin::defaultConnectTimeoutSeconds));
     return parameters;
 }
 } // namespace
 
-bool ServerLogin::needsPassword(const AliasSettings &settings, const QString &user)
+ServerLogin::Attempt ServerLogin::attempt(const AliasSettings &settings, const QString &user, const QString &password)
 {
-    const std::vector<Parameter> parameters = parametersOf(settings, user);
+    std::vector<Parameter> parameters = parametersOf(settings, user);
+    if (!password.isEmpty())
+        parameters.push_back({"password", password.toUtf8()});
     std::vector<const char *> keys;
     std::vector<const char *> values;
     for (const Parameter &parameter : parameters) {
@@ -52,9 +56,23 @@ bool ServerLogin::needsPassword(const AliasSettings &settings, const QString &us
     keys.push_back(nullptr);
     values.push_back(nullptr);
     PGconn *connection = PQconnectdbParams(keys.data(), values.data(), 0);
-    const bool needs = connection && PQstatus(connection) == CONNECTION_BAD && PQconnectionNeedsPassword(connection);
+    for (Parameter &parameter : parameters)
+        if (parameter.key == "password")
+            wipe(parameter.value);
+
+    Attempt result;
+    if (!connection) {
+        result.message = QStringLiteral("out of memory while connecting");
+        return result;
+    }
+    result.connected = PQstatus(connection) == CONNECTION_OK;
+    if (!result.connected) {
+        result.needsPassword = PQconnectionNeedsPassword(connection);
+        result.passwordUsed = PQconnectionUsedPassword(connection);
+        result.message = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+    }
     PQfinish(connection);
-    return needs;
+    return result;
 }
 
 bool ServerLogin::isConnectionAlive(void *pgconn)

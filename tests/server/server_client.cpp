@@ -72,7 +72,7 @@ int run(const QStringList &arguments)
 
     AliasConfig::setConfigFileOverride(arguments[1]);
     QString password = readLine();
-    ConnectionRegistry::setLoginPrompt([&password](const QString &, QString &, QString &answer) {
+    ConnectionRegistry::setLoginPrompt([&password](const QString &, const QString &, QString &, QString &answer) {
         answer = password;
         return true;
     });

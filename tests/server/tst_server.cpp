@@ -1,8 +1,8 @@
-// The engine, the window and its commands against a real PostgreSQL server,
-// both through Qt's PostgreSQL driver and through ODBC, with SQLite rows for
-// comparison where the behaviour is meant to be the same. scripts/test starts
-// the server and describes it in TBLCREATE_TEST_PG* variables; without them
-// the server rows are skipped.
+// The engine, the window and its commands against real PostgreSQL and
+// MariaDB servers, each through Qt's own driver and through ODBC, with SQLite
+// (native and through ODBC) where the behaviour is meant to be the same.
+// scripts/test starts the servers and describes them in TBLCREATE_TEST_PG*
+// and TBLCREATE_TEST_MY* variables; without them the server rows are skipped.
 //
 // Every test case works in a database of its own (a scratch database on the
 // server, a scratch file for SQLite), so cases never see each other's tables.
@@ -12,6 +12,7 @@
 #include "ConnectionRegistry.h"
 #include "DbError.h"
 #include "DbErrorCapture.h"
+#include "MariaDbTestServer.h"
 #include "ModalBoxAnswerer.h"
 #include "PgTestServer.h"
 #include "TApplication.h"
@@ -27,22 +28,27 @@
 #include "Unit1.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryFile>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 #include <QUuid>
 
+#include <cstdio>
 #include <libpq-fe.h>
 #include <unistd.h>
 #include <memory>
@@ -104,14 +110,15 @@ public:
     {
         QString alias;
         QString user;
+        QString reason;
     };
 
     explicit PromptRecorder(QStringList passwords = {})
         : m_state(std::make_shared<State>())
     {
         m_state->passwords = std::move(passwords);
-        ConnectionRegistry::setLoginPrompt([state = m_state](const QString &alias, QString &user, QString &password) {
-            state->calls.append({alias, user});
+        ConnectionRegistry::setLoginPrompt([state = m_state](const QString &alias, const QString &reason, QString &user, QString &password) {
+            state->calls.append({alias, user, reason});
             if (state->passwords.isEmpty())
                 return false;
             password = state->passwords.size() > 1 ? state->passwords.takeFirst() : state->passwords.first();
@@ -137,8 +144,13 @@ class LoginDialogAnswerer : public QObject
 {
 public:
     LoginDialogAnswerer(bool accept, QString password)
+        : LoginDialogAnswerer(accept, QStringList{std::move(password)})
+    {
+    }
+    // One password per showing, the last one again when they run out.
+    LoginDialogAnswerer(bool accept, QStringList passwords)
         : m_accept(accept)
-        , m_password(std::move(password))
+        , m_passwords(std::move(passwords))
     {
         ConnectionRegistry::setLoginPrompt(&TLoginDialog::Ask);
         connect(&m_timer, &QTimer::timeout, this, &LoginDialogAnswerer::poll);
@@ -149,6 +161,7 @@ public:
     QString userShown;
     bool passwordHidden = false;
     bool passwordTyped = false;
+    QStringList reasonsShown;
 
 private:
     void poll()
@@ -160,11 +173,14 @@ private:
         ++shown;
         auto *user = modal->findChild<QLineEdit *>(QStringLiteral("UserName"));
         auto *password = modal->findChild<QLineEdit *>(QStringLiteral("Password"));
+        auto *reason = modal->findChild<QLabel *>(QStringLiteral("Reason"));
         userShown = user ? user->text() : QString();
+        reasonsShown << (reason && !reason->isHidden() ? reason->text() : QString());
         passwordHidden = password && password->echoMode() == QLineEdit::Password;
+        const QString typed = m_passwords.value(qMin(shown - 1, int(m_passwords.size()) - 1));
         if (m_accept && password) {
-            QTest::keyClicks(password, m_password);
-            passwordTyped = password->text() == m_password;
+            QTest::keyClicks(password, typed);
+            passwordTyped = password->text() == typed;
         }
         const QString wanted = m_accept ? QStringLiteral("확인") : QStringLiteral("취소");
         for (QPushButton *button : modal->findChildren<QPushButton *>())
@@ -177,9 +193,43 @@ private:
     }
 
     bool m_accept;
-    QString m_password;
+    QStringList m_passwords;
     QPointer<QWidget> m_answered;
     QTimer m_timer;
+};
+
+// Sends the process's standard error to a temporary file while it lives;
+// finish() puts it back, passes on what was written and returns it.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        if (m_file.open()) {
+            m_saved = ::dup(STDERR_FILENO);
+            ::dup2(m_file.handle(), STDERR_FILENO);
+        }
+    }
+    ~StandardErrorCapture() { finish(); }
+    QByteArray finish()
+    {
+        if (m_saved < 0)
+            return m_written;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+        m_file.seek(0);
+        m_written = m_file.readAll();
+        std::fwrite(m_written.constData(), 1, size_t(m_written.size()), stderr);
+        return m_written;
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+    QByteArray m_written;
 };
 
 // Stops the test server for as long as it lives; it is always started again,
@@ -267,12 +317,21 @@ private:
     QString m_error;
 };
 
+const MariaDbTestServer &mariaDbServer()
+{
+    static const MariaDbTestServer server = MariaDbTestServer::fromEnvironment();
+    return server;
+}
+
 // The alias "haksa" on a fresh demo database of one kind:
 //   sqlite            a scratch file (TestDatabase)
 //   postgresql        a scratch database on the test server, over TCP (127.0.0.1)
 //   postgresql-socket the same over the server's socket
 //   odbc              a scratch database through the run's ODBC data source
-// The alias names the test role but never a password, so the engine asks its
+//   mariadb           a scratch database on the MariaDB test server, over TCP
+//   odbc-mariadb      the same through the run's MariaDB ODBC data source
+//   odbc-sqlite       a scratch file through the SQLite ODBC driver
+// The alias names the test user but never a password, so the engine asks its
 // login prompt for it.
 class AliasDatabase
 {
@@ -282,14 +341,34 @@ public:
         : m_kind(kind)
         , m_server(server)
     {
-        if (kind == QLatin1String("sqlite")) {
+        if (kind == QLatin1String("sqlite") || kind == QLatin1String("odbc-sqlite")) {
             m_sqlite = std::make_unique<TestDatabase>();
             m_valid = m_sqlite->isValid();
             if (!m_valid)
                 m_error = QStringLiteral("the demo database could not be made");
+            else if (kind == QLatin1String("odbc-sqlite"))
+                m_sqlite->writeConfig(QStringLiteral("[haksa]\ndriver = odbc\ndatabase = \"DRIVER=SQLite3;Database=%1\"\n%2")
+                                          .arg(m_sqlite->databasePath(), optionsLine(options)));
             else if (!options.isEmpty())
-                m_sqlite->writeConfig(QStringLiteral("[haksa]\ndriver = sqlite\ndatabase = haksa.db\noptions = \"%1\"\n")
-                                          .arg(options));
+                m_sqlite->writeConfig(QStringLiteral("[haksa]\ndriver = sqlite\ndatabase = haksa.db\n") + optionsLine(options));
+            return;
+        }
+        if (kind.contains(QLatin1String("mariadb"))) {
+            m_mariadb = std::make_unique<MariaDbScratchDatabase>(mariaDbServer());
+            if (!m_mariadb->isValid()) {
+                m_error = m_mariadb->error();
+                return;
+            }
+            const MariaDbTestServer &my = mariaDbServer();
+            if (kind == QLatin1String("odbc-mariadb"))
+                writeConfig(QStringLiteral("[haksa]\ndriver = odbc\ndatabase = \"DSN=%1;Server=%2;Database=%3%4\"\n")
+                                .arg(my.odbcDataSource(), my.hostAddress(), m_mariadb->name(),
+                                     QStringLiteral(";Port=%1").arg(port > 0 ? port : my.port())),
+                            options);
+            else
+                writeConfig(QStringLiteral("[haksa]\ndriver = mariadb\ndatabase = %1\nhost = %2\nport = %3\n")
+                                .arg(m_mariadb->name(), my.hostAddress(), QString::number(port > 0 ? port : my.port())),
+                            options);
             return;
         }
         m_scratch = std::make_unique<PgScratchDatabase>(server);
@@ -309,19 +388,9 @@ public:
             const QString host =
                 kind == QLatin1String("postgresql-socket") ? server.socketDirectory() : server.hostAddress();
             ini += QStringLiteral("driver = postgresql\ndatabase = %1\nhost = %2\nport = %3\n")
-                       .arg(m_scratch->name(), host)
-                       .arg(port > 0 ? port : server.port());
+                       .arg(m_scratch->name(), host, QString::number(port > 0 ? port : server.port()));
         }
-        ini += QStringLiteral("user = %1\n").arg(server.user());
-        if (!options.isEmpty())
-            ini += QStringLiteral("options = \"%1\"\n").arg(options);
-        QFile file(configPath());
-        m_valid = file.open(QIODevice::WriteOnly) && file.write(ini.toUtf8()) == ini.toUtf8().size();
-        file.close();
-        if (!m_valid)
-            m_error = QStringLiteral("cannot write %1").arg(configPath());
-        ConnectionRegistry::shutDown();
-        AliasConfig::setConfigFileOverride(configPath());
+        writeConfig(ini, options);
     }
 
     ~AliasDatabase()
@@ -332,36 +401,72 @@ public:
 
     bool isValid() const { return m_valid; }
     QString error() const { return m_error; }
+    // Whether the alias reaches a server that wants a password.
     bool onServer() const { return !m_sqlite; }
-    QString user() const { return onServer() ? m_server.user() : QString(); }
+    bool onMariaDb() const { return bool(m_mariadb); }
+    QString user() const
+    {
+        return m_mariadb ? mariaDbServer().user() : m_scratch ? m_server.user() : QString();
+    }
+    QString password() const
+    {
+        return m_mariadb ? mariaDbServer().password() : m_scratch ? m_server.password() : QString();
+    }
     QString configPath() const
     {
         return m_sqlite ? m_sqlite->configPath() : m_folder.filePath(QStringLiteral("aliases.ini"));
     }
 
-    qint64 count(const QString &query) const { return m_sqlite ? m_sqlite->count(query) : m_scratch->count(query); }
+    qint64 count(const QString &query) const
+    {
+        return m_sqlite ? m_sqlite->count(query) : m_mariadb ? m_mariadb->count(query) : m_scratch->count(query);
+    }
     bool tableExists(const QString &name) const
     {
-        return m_sqlite ? m_sqlite->tableExists(name) : m_scratch->tableExists(name);
+        return m_sqlite    ? m_sqlite->tableExists(name)
+               : m_mariadb ? m_mariadb->tableExists(name)
+                           : m_scratch->tableExists(name);
     }
     qint64 tableCount() const
     {
-        return m_sqlite ? m_sqlite->count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
-                        : qint64(m_scratch->tables().size());
+        return m_sqlite    ? m_sqlite->count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
+               : m_mariadb ? qint64(m_mariadb->tables().size())
+                           : qint64(m_scratch->tables().size());
     }
     void exec(const QString &statements) const
     {
         if (m_sqlite)
             m_sqlite->exec(statements);
+        else if (m_mariadb)
+            m_mariadb->exec(statements);
         else
             m_scratch->exec(statements);
     }
 
 private:
+    static QString optionsLine(const QString &options)
+    {
+        return options.isEmpty() ? QString() : QStringLiteral("options = \"%1\"\n").arg(options);
+    }
+
+    // The server kinds' configuration: `ini` plus the user and the options.
+    void writeConfig(QString ini, const QString &options)
+    {
+        ini += QStringLiteral("user = %1\n").arg(user()) + optionsLine(options);
+        QFile file(configPath());
+        m_valid = file.open(QIODevice::WriteOnly) && file.write(ini.toUtf8()) == ini.toUtf8().size();
+        file.close();
+        if (!m_valid)
+            m_error = QStringLiteral("cannot write %1").arg(configPath());
+        ConnectionRegistry::shutDown();
+        AliasConfig::setConfigFileOverride(configPath());
+    }
+
     QString m_kind;
     const PgTestServer &m_server;
     std::unique_ptr<TestDatabase> m_sqlite;
     std::unique_ptr<PgScratchDatabase> m_scratch;
+    std::unique_ptr<MariaDbScratchDatabase> m_mariadb;
     QTemporaryDir m_folder;
     bool m_valid = false;
     QString m_error;
@@ -475,8 +580,11 @@ private slots:
     void loginPromptAskedOnce();
     void loginDialogSuppliesPassword_data();
     void loginDialogSuppliesPassword();
-    void wrongPasswordRefused_data();
-    void wrongPasswordRefused();
+    void wrongPasswordAskedAgain_data();
+    void wrongPasswordAskedAgain();
+    void threeRefusalsFailTheOpening_data();
+    void threeRefusalsFailTheOpening();
+    void loginDialogShownAgainAfterRefusal();
     void cancelledLogin_data();
     void cancelledLogin();
     void cancelledLoginAtStart_data();
@@ -498,8 +606,15 @@ private slots:
     void sameNameAtOnce_data();
     void sameNameAtOnce();
 
+    void optionFilePassword_data();
+    void optionFilePassword();
+
     void koreanTableName_data();
     void koreanTableName();
+    void hostileNames_data();
+    void hostileNames();
+    void sessionSettings_data();
+    void sessionSettings();
     void longStatementLetsTheProgramRepaint_data();
     void longStatementLetsTheProgramRepaint();
 
@@ -524,6 +639,33 @@ private:
     QString skipReason(const QString &kind) const;
     std::unique_ptr<Tfrmtblcreate> startWindow();
     QList<RecordedBox> click(ModalBoxAnswerer &boxes, QWidget *button);
+    // SQLite, PostgreSQL and MariaDB, each natively and through ODBC.
+    static QStringList allEnginePaths()
+    {
+        return {QStringLiteral("sqlite"),      QStringLiteral("postgresql"),   QStringLiteral("mariadb"),
+                QStringLiteral("odbc-sqlite"), QStringLiteral("odbc"),         QStringLiteral("odbc-mariadb")};
+    }
+    // The words of each server's refusal of a password.
+    static QString refusalText(const QString &kind)
+    {
+        return kind.contains(QLatin1String("mariadb")) ? QStringLiteral("Access denied")
+                                                       : QStringLiteral("password authentication failed");
+    }
+    bool controlServerOf(const QString &kind, const QString &action, QString *error) const
+    {
+        return kind.contains(QLatin1String("mariadb")) ? mariaDbServer().control(action, error)
+                                                       : m_server.control(action, error);
+    }
+    // Refused logins so far in the server's log (PostgreSQL only; -1 elsewhere).
+    qint64 refusalsInServerLog(const AliasDatabase &db) const
+    {
+        if (db.onMariaDb())
+            return -1;
+        QFile log(m_server.socketDirectory() + QStringLiteral("/server.log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return -1;
+        return log.readAll().count("password authentication failed");
+    }
     void addDriverRows(const QStringList &kinds);
     // Keeps a text that was shown or raised, so that cleanup() can check it for the password.
     void seen(const QString &text) { m_seenTexts << text; }
@@ -551,6 +693,9 @@ void ServerTest::initTestCase()
     for (const char *name : {"PGPASSWORD", "PGSERVICE", "PGSERVICEFILE", "PGOPTIONS"})
         qunsetenv(name);
     qputenv("PGPASSFILE", m_folder.filePath(QStringLiteral("no-pgpass")).toLocal8Bit());
+    // Nor the developer's ~/.my.cnf: a home folder of the test's own.
+    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("home")));
+    qputenv("HOME", m_folder.filePath(QStringLiteral("home")).toLocal8Bit());
     m_server = PgTestServer::fromEnvironment();
     if (!m_server.isAvailable())
         qInfo("%s: the PostgreSQL and ODBC rows are skipped", qPrintable(m_server.unavailableReason()));
@@ -561,7 +706,7 @@ void ServerTest::init()
     m_seenTexts.clear();
     ConnectionRegistry::shutDown();
     // A prompt nobody expects cancels instead of waiting for a user.
-    ConnectionRegistry::setLoginPrompt([](const QString &, QString &, QString &) {
+    ConnectionRegistry::setLoginPrompt([](const QString &, const QString &, QString &, QString &) {
         qWarning("the login prompt was called unexpectedly");
         return false;
     });
@@ -581,6 +726,16 @@ QString ServerTest::skipReason(const QString &kind) const
 {
     if (kind == QLatin1String("sqlite"))
         return {};
+    if (kind == QLatin1String("odbc-sqlite"))
+        return qEnvironmentVariableIsSet("ODBCSYSINI") ? QString()
+                                                       : QStringLiteral("no ODBC drivers registered for the run (ODBCSYSINI not set)");
+    if (kind.contains(QLatin1String("mariadb"))) {
+        if (!mariaDbServer().isAvailable())
+            return mariaDbServer().unavailableReason();
+        if (kind.startsWith(QLatin1String("odbc")) && mariaDbServer().odbcDataSource().isEmpty())
+            return QStringLiteral("no ODBC data source for the MariaDB test server (TBLCREATE_TEST_ODBC_MARIADB_DSN not set)");
+        return {};
+    }
     if (!m_server.isAvailable())
         return m_server.unavailableReason();
     if (kind == QLatin1String("odbc") && m_server.odbcDataSource().isEmpty())
@@ -637,6 +792,10 @@ void ServerTest::createShowDrop_data()
     QTest::newRow("postgresql") << QStringLiteral("postgresql") << serverStudents << serverTable << true;
     QTest::newRow("postgresql-socket") << QStringLiteral("postgresql-socket") << serverStudents << serverTable << true;
     QTest::newRow("odbc") << QStringLiteral("odbc") << serverStudents << serverTable << true;
+    // MariaDB keeps the declared case of columns, and the case of table names (on Linux).
+    QTest::newRow("mariadb") << QStringLiteral("mariadb") << sqliteStudents << sqliteTable << true;
+    QTest::newRow("odbc-mariadb") << QStringLiteral("odbc-mariadb") << sqliteStudents << sqliteTable << true;
+    QTest::newRow("odbc-sqlite") << QStringLiteral("odbc-sqlite") << sqliteStudents << sqliteTable << false;
 }
 
 void ServerTest::createShowDrop()
@@ -652,7 +811,7 @@ void ServerTest::createShowDrop()
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM student")), demoStudents);
     QCOMPARE(db.count(joinCountQuery), demoJoinRows);
     const qint64 tablesAtStart = db.tableCount();
-    PromptRecorder prompt({m_server.password()});
+    PromptRecorder prompt({db.password()});
     ModalBoxAnswerer boxes;
 
     // Start-up: the window opens on the students.
@@ -787,7 +946,8 @@ void ServerTest::loginPromptAskedOnce()
 
 void ServerTest::loginDialogSuppliesPassword_data()
 {
-    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc")});
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc"), QStringLiteral("mariadb"),
+                   QStringLiteral("odbc-mariadb")});
 }
 
 void ServerTest::loginDialogSuppliesPassword()
@@ -797,54 +957,140 @@ void ServerTest::loginDialogSuppliesPassword()
     AliasDatabase db(kind, m_server);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     ModalBoxAnswerer boxes;
-    LoginDialogAnswerer dialog(true, m_server.password());
+    // On PostgreSQL a password of the test's own, so that the run's (which
+    // the test's environment holds) cannot hide a copy.
+    const bool ownPassword = !db.onMariaDb();
+    const QString password = ownPassword ? QStringLiteral("Own") + QUuid::createUuid().toString(QUuid::Id128) : db.password();
+    std::optional<RolePassword> changed;
+    if (ownPassword) {
+        changed.emplace(m_server, password);
+        QVERIFY2(changed->changed(), qPrintable(changed->error()));
+    }
+    LoginDialogAnswerer dialog(true, password);
 
+    // Whatever the drivers write to standard error while logging in is kept
+    // aside and checked, then passed on.
+    StandardErrorCapture standardError;
     Tfrmtblcreate *form = nullptr;
-    QVERIFY(application()->CreateForm(form));
+    const bool created = application()->CreateForm(form);
+    const QByteArray written = standardError.finish();
+    QVERIFY(created);
     seen(boxes.boxes());
     QVERIFY2(boxes.boxes().isEmpty(), qPrintable(describeBoxes(boxes.boxes())));
     QVERIFY(form);
     QVERIFY(form->Query1->Active());
     QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
     QCOMPARE(dialog.shown, 1);
-    QCOMPARE(dialog.userShown, m_server.user());
+    QCOMPARE(dialog.userShown, db.user());
     QVERIFY(dialog.passwordHidden);
     QVERIFY(dialog.passwordTyped);
     // The application keeps the window; its query must not outlive the connection.
     form->Query1->Close();
     form->hide();
+    // No copy of the password outside the process's memory: not in its
+    // environment, its command line, what it wrote, nor the server's log.
+    const QByteArray secret = password.toUtf8();
+    for (const char *file : {"/proc/self/environ", "/proc/self/cmdline"}) {
+        QFile proc(QString::fromLatin1(file));
+        QVERIFY(proc.open(QIODevice::ReadOnly));
+        QVERIFY2(!ownPassword || !proc.readAll().contains(secret), file);
+    }
+    QVERIFY(!qgetenv("PGPASSWORD").contains(secret) && !qgetenv("MYSQL_PWD").contains(secret));
+    QVERIFY2(!written.contains(secret), "the password was written to standard error");
+    QFile log(db.onMariaDb() ? mariaDbServer().logFile() : m_server.socketDirectory() + QStringLiteral("/server.log"));
+    if (log.open(QIODevice::ReadOnly))
+        QVERIFY2(!log.readAll().contains(secret), "the password is in the server's log");
 }
 
-void ServerTest::wrongPasswordRefused_data()
+void ServerTest::wrongPasswordAskedAgain_data()
 {
-    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc")});
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc"),
+                   QStringLiteral("mariadb"), QStringLiteral("odbc-mariadb")});
 }
 
-void ServerTest::wrongPasswordRefused()
+// A refused password brings the prompt back with the server's answer in it,
+// and the right one then gets in: one opening, no error.
+void ServerTest::wrongPasswordAskedAgain()
 {
     QFETCH(QString, kind);
     REQUIRE_KIND(kind);
     AliasDatabase db(kind, m_server);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     const QString wrong = QStringLiteral("Wrong") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    PromptRecorder prompt({wrong, m_server.password()});
+    const qint64 refusalsBefore = refusalsInServerLog(db);
+    PromptRecorder prompt({wrong, db.password()});
+    ModalBoxAnswerer boxes;
+
+    const auto error = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
+    seen(error);
+    QVERIFY2(!error, qPrintable(describe(error)));
+    QCOMPARE(prompt.calls().size(), 2);
+    QCOMPARE(prompt.calls().at(0).reason, QString()); // nothing was refused yet: only a password is missing
+    QVERIFY2(prompt.calls().at(1).reason.contains(refusalText(kind), Qt::CaseInsensitive),
+             qPrintable(prompt.calls().at(1).reason));
+    QVERIFY(!prompt.calls().at(1).reason.contains(wrong));
+    QCOMPARE(prompt.calls().at(1).user, db.user());
+    QCOMPARE(boxes.boxes().size(), 0);
+    // The server saw the wrong password once, and no other failed login.
+    if (refusalsBefore >= 0)
+        QCOMPARE(refusalsInServerLog(db), refusalsBefore + 1);
+}
+
+void ServerTest::threeRefusalsFailTheOpening_data()
+{
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc"), QStringLiteral("mariadb"),
+                   QStringLiteral("odbc-mariadb")});
+}
+
+// Three refused passwords in a row end the opening with the server's message;
+// the next command asks anew and can get in.
+void ServerTest::threeRefusalsFailTheOpening()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const QString wrong = QStringLiteral("Wrong") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    PromptRecorder prompt({wrong, wrong, wrong, db.password()});
     ModalBoxAnswerer boxes;
 
     const auto error = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
     seen(error);
     QVERIFY2(error, "a wrong password was accepted");
-    QVERIFY2(error->engineMessage().contains(QLatin1String("password authentication failed")),
-             qPrintable(describe(error)));
+    QVERIFY2(error->engineMessage().contains(refusalText(kind), Qt::CaseInsensitive), qPrintable(describe(error)));
     QCOMPARE(error->alias(), alias);
     QVERIFY(!error->message().contains(wrong));
-    QCOMPARE(prompt.calls().size(), 1);
+    QCOMPARE(prompt.calls().size(), 3);
 
-    // The next command asks again, and the right password gets in.
     const auto second = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
     seen(second);
     QVERIFY2(!second, qPrintable(describe(second)));
-    QCOMPARE(prompt.calls().size(), 2);
+    QCOMPARE(prompt.calls().size(), 4);
     QCOMPARE(boxes.boxes().size(), 0);
+}
+
+// At the program's start: the login dialog comes back with the server's
+// answer in it, and the window opens with the right password.
+void ServerTest::loginDialogShownAgainAfterRefusal()
+{
+    const QString kind = QStringLiteral("postgresql");
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    ModalBoxAnswerer boxes;
+    LoginDialogAnswerer dialog(true, {QStringLiteral("not-the-password"), db.password()});
+
+    Tfrmtblcreate *form = nullptr;
+    QVERIFY(application()->CreateForm(form));
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(describeBoxes(boxes.boxes())));
+    QVERIFY(form);
+    QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
+    QCOMPARE(dialog.shown, 2);
+    QCOMPARE(dialog.reasonsShown.value(0), QString());
+    QVERIFY2(dialog.reasonsShown.value(1).contains(refusalText(kind)), qPrintable(dialog.reasonsShown.value(1)));
+    form->Query1->Close();
+    form->hide();
 }
 
 void ServerTest::cancelledLogin_data()
@@ -924,11 +1170,50 @@ void ServerTest::passwordWithSeparators()
     QCOMPARE(boxes.boxes().size(), 0);
 }
 
+// MariaDB: the password from the user's option file, as the client tools
+// take it; a file that anybody may change is ignored, as they ignore it.
+void ServerTest::optionFilePassword_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("worldWritable");
+    QTest::addColumn<int>("prompts");
+    const QString password = mariaDbServer().password();
+    QTest::newRow("client group") << QStringLiteral("[client]\npassword = %1\n").arg(password) << false << 0;
+    QTest::newRow("quoted, last wins")
+        << QStringLiteral("# mine\n[mysqld]\npassword=x\n[client-mariadb]\npassword=wrong\npassword=\"%1\"\n").arg(password)
+        << false << 0;
+    QTest::newRow("other group") << QStringLiteral("[mysqldump]\npassword = %1\n").arg(password) << false << 1;
+    QTest::newRow("world-writable") << QStringLiteral("[client]\npassword = %1\n").arg(password) << true << 1;
+}
+
+void ServerTest::optionFilePassword()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, worldWritable);
+    QFETCH(int, prompts);
+    REQUIRE_KIND(QStringLiteral("mariadb"));
+    AliasDatabase db(QStringLiteral("mariadb"), m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    QFile file(QDir::homePath() + QStringLiteral("/.my.cnf"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+    const auto remove = qScopeGuard([&file] { file.remove(); });
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                | (worldWritable ? QFileDevice::WriteOther | QFileDevice::ReadOther : QFileDevice::Permissions())));
+    PromptRecorder prompt({db.password()});
+
+    const auto error = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
+    seen(error);
+    QVERIFY2(!error, qPrintable(describe(error)));
+    QCOMPARE(prompt.calls().size(), prompts);
+}
+
 // A Hangul name with blanks around it: the blanks go, the name keeps its
 // characters on the way through the driver and back.
 void ServerTest::koreanTableName_data()
 {
-    addDriverRows({QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")});
+    addDriverRows(allEnginePaths());
 }
 
 void ServerTest::koreanTableName()
@@ -937,7 +1222,7 @@ void ServerTest::koreanTableName()
     REQUIRE_KIND(kind);
     AliasDatabase db(kind, m_server);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({m_server.password()});
+    PromptRecorder prompt({db.password()});
     ModalBoxAnswerer boxes;
     std::unique_ptr<Tfrmtblcreate> form;
     const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
@@ -964,6 +1249,109 @@ void ServerTest::koreanTableName()
     QCOMPARE(boxes.boxes().at(1).text, name + QStringLiteral("테이블이 삭제되었다"));
     QVERIFY(!db.tableExists(name));
 }
+
+// Names that look like SQL, quotes and comment marks: each names exactly one
+// table on every engine path, and an error about one is read to its end.
+void ServerTest::hostileNames_data()
+{
+    addDriverRows(allEnginePaths());
+}
+
+void ServerTest::hostileNames()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({db.password()});
+    ModalBoxAnswerer boxes;
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    seen(startError);
+    QVERIFY2(!startError, qPrintable(describe(startError)));
+    const qint64 tablesAtStart = db.tableCount();
+
+    const QStringList names{QStringLiteral("a\"b"), QStringLiteral("x\";DROP TABLE student;--"),
+                            QStringLiteral("t/*c*/ -- d"), QStringLiteral("'q'"), QStringLiteral("back`tick"),
+                            QStringLiteral("성적 \"표\"")};
+    for (const QString &name : names) {
+        boxes.clear();
+        form->Edit1->setText(name);
+        QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
+        seen(boxes.boxes());
+        QVERIFY2(boxes.boxes().size() == 1, qPrintable(name + QLatin1Char('\n') + describeBoxes(boxes.boxes())));
+        QCOMPARE(boxes.boxes().at(0).text, name + QStringLiteral(" 테이블이 생성되었습니다"));
+        QVERIFY2(db.tableExists(name), qPrintable(name));
+        QCOMPARE(db.tableCount(), tablesAtStart + 1);
+        QCOMPARE(form->Query1->KnownRowCount(), demoJoinRows);
+
+        // The same name again: the server's refusal, whole and nothing after it.
+        boxes.clear();
+        form->Edit1->setText(name);
+        QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
+        seen(boxes.boxes());
+        QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
+        const QString refusal = boxes.boxes().at(0).text;
+        QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
+        QVERIFY2(refusal.contains(QLatin1String("already exists")), qPrintable(refusal));
+        QVERIFY2(!refusal.contains(QChar(0)) && !refusal.contains(QChar(QChar::ReplacementCharacter)),
+                 qPrintable(refusal.toUtf8().toHex()));
+
+        boxes.clear();
+        boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+        form->Edit2->setText(name);
+        QTest::mouseClick(form->btntbldelete, Qt::LeftButton);
+        seen(boxes.boxes());
+        QVERIFY2(boxes.boxes().size() == 2, qPrintable(describeBoxes(boxes.boxes())));
+        QVERIFY2(!db.tableExists(name), qPrintable(name));
+        QCOMPARE(db.tableCount(), tablesAtStart);
+    }
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM student")), demoStudents);
+}
+
+// Every session gets its server's settings, natively and through ODBC, and
+// again after the connection was made anew.
+void ServerTest::sessionSettings_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("expected");
+    const QString sqlMode = QStringLiteral("SELECT CONCAT(',', @@SESSION.sql_mode, ',') LIKE '%,ANSI_QUOTES,%'");
+    const QString seqscans = QStringLiteral("SHOW synchronize_seqscans");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql") << seqscans << QStringLiteral("off");
+    QTest::newRow("odbc") << QStringLiteral("odbc") << seqscans << QStringLiteral("off");
+    QTest::newRow("mariadb") << QStringLiteral("mariadb") << sqlMode << QStringLiteral("1");
+    QTest::newRow("odbc-mariadb") << QStringLiteral("odbc-mariadb") << sqlMode << QStringLiteral("1");
+}
+
+void ServerTest::sessionSettings()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, query);
+    QFETCH(QString, expected);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({db.password()});
+    auto setting = [&] {
+        QString value;
+        const auto error = dbErrorFrom([&] {
+            QSqlQuery result = ConnectionRegistry::connectionFor(alias).select(query);
+            if (result.next())
+                value = result.value(0).toString();
+        });
+        seen(error);
+        return error ? describe(error) : value;
+    };
+    QCOMPARE(setting(), expected);
+    QString controlError;
+    QVERIFY2(controlServerOf(kind, QStringLiteral("restart"), &controlError), qPrintable(controlError));
+    QString afterRestart = setting(); // may meet the dropped connection first
+    if (afterRestart != expected)
+        afterRestart = setting();
+    QCOMPARE(afterRestart, expected);
+}
+
 
 // ---------------------------------------------------------------------------
 // Names that must name exactly the table typed, and no other.
@@ -1296,7 +1684,8 @@ void ServerTest::noticesStayOffStandardError()
 
 void ServerTest::lostConnectionBetweenCommands_data()
 {
-    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc")});
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc"),
+                   QStringLiteral("mariadb"), QStringLiteral("odbc-mariadb")});
 }
 
 void ServerTest::lostConnectionBetweenCommands()
@@ -1305,7 +1694,7 @@ void ServerTest::lostConnectionBetweenCommands()
     REQUIRE_KIND(kind);
     AliasDatabase db(kind, m_server);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({m_server.password()});
+    PromptRecorder prompt({db.password()});
     ModalBoxAnswerer boxes;
     std::unique_ptr<Tfrmtblcreate> form;
     const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
@@ -1314,7 +1703,7 @@ void ServerTest::lostConnectionBetweenCommands()
     QCOMPARE(prompt.calls().size(), 1);
 
     QString controlError;
-    QVERIFY2(m_server.control(QStringLiteral("restart"), &controlError), qPrintable(controlError));
+    QVERIFY2(controlServerOf(kind, QStringLiteral("restart"), &controlError), qPrintable(controlError));
 
     // The first command after the restart meets the dropped connection: it
     // fails cleanly with the server's word for it, reported by the top-level box.
@@ -1327,9 +1716,20 @@ void ServerTest::lostConnectionBetweenCommands()
     QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
     const RecordedBox failure = boxes.boxes().at(0);
     qInfo("%s: first command after the restart: %s", qPrintable(kind), qPrintable(failure.text));
+    if (kind == QLatin1String("odbc-mariadb")) {
+        // MariaDB's ODBC driver answers SQL_ATTR_CONNECTION_DEAD with a round
+        // trip, so the engine connects anew before the command; the session
+        // settings come with it (the delimited name is a name).
+        QCOMPARE(failure.text, QStringLiteral("After_Restart 테이블이 생성되었습니다"));
+        QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"After_Restart\"")), demoJoinRows);
+        QCOMPARE(prompt.calls().size(), 2);
+        return;
+    }
     QCOMPARE(failure.caption, TApplication::Title());
     QCOMPARE(failure.icon, QMessageBox::Critical);
-    QVERIFY2(failure.text.contains(QLatin1String("connection"), Qt::CaseInsensitive), qPrintable(failure.text));
+    QVERIFY2(failure.text.contains(QLatin1String("connection"), Qt::CaseInsensitive)
+                 || failure.text.contains(QLatin1String("server has gone away"), Qt::CaseInsensitive),
+             qPrintable(failure.text));
     QVERIFY(!db.tableExists(QStringLiteral("After_Restart")));
     QCOMPARE(form->Edit1->Text(), QStringLiteral("After_Restart"));
 
@@ -1469,9 +1869,12 @@ void ServerTest::silentServerTimesOut_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("options");
     QTest::newRow("postgresql") << QStringLiteral("postgresql") << QStringLiteral("connect_timeout=3");
-    // Without connect_timeout in the alias the engine's own default applies.
-    QTest::newRow("postgresql-default") << QStringLiteral("postgresql") << QString();
+    // Without connect_timeout in the alias libpq's own settings apply (here PGCONNECT_TIMEOUT).
+    QTest::newRow("postgresql-pgconnect-timeout") << QStringLiteral("postgresql") << QString();
     QTest::newRow("odbc") << QStringLiteral("odbc") << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=3");
+    QTest::newRow("mariadb") << QStringLiteral("mariadb") << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3");
+    // Without a timeout in the alias the engine's own default applies.
+    QTest::newRow("mariadb-default") << QStringLiteral("mariadb") << QString();
 }
 
 void ServerTest::silentServerTimesOut()
@@ -1481,6 +1884,13 @@ void ServerTest::silentServerTimesOut()
     REQUIRE_KIND(kind);
     QTcpServer silent; // listens, so the kernel completes the handshake; nobody ever reads or answers
     QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const bool fromEnvironment = QByteArray(QTest::currentDataTag()) == "postgresql-pgconnect-timeout";
+    if (fromEnvironment)
+        qputenv("PGCONNECT_TIMEOUT", "3");
+    const auto unsetTimeout = qScopeGuard([fromEnvironment] {
+        if (fromEnvironment)
+            qunsetenv("PGCONNECT_TIMEOUT");
+    });
     AliasDatabase db(kind, m_server, options, silent.serverPort());
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     PromptRecorder prompt({m_server.password()});
@@ -1495,8 +1905,11 @@ void ServerTest::silentServerTimesOut()
     QVERIFY2(error, "the window opened on a server that never answered");
     qInfo("%s: a silent server, after %lld ms: %s", qPrintable(QTest::currentDataTag()), elapsed,
           qPrintable(error->engineMessage()));
+    // MariaDB's client says that it lost the connection while waiting for the server's greeting.
     QVERIFY2(error->engineMessage().contains(QLatin1String("timeout"), Qt::CaseInsensitive)
-                 || error->engineMessage().contains(QLatin1String("timed out"), Qt::CaseInsensitive),
+                 || error->engineMessage().contains(QLatin1String("timed out"), Qt::CaseInsensitive)
+                 || (kind == QLatin1String("mariadb")
+                     && error->engineMessage().contains(QLatin1String("reading initial communication packet"))),
              qPrintable(error->message()));
     QCOMPARE(prompt.calls().size(), 0);
     QCOMPARE(boxes.boxes().size(), 0);

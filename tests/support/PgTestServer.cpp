@@ -1,7 +1,8 @@
 #include "PgTestServer.h"
 
+#include "ServerScratch.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -78,18 +79,7 @@ QString PgTestServer::unavailableReason() const
 
 bool PgTestServer::control(const QString &action, QString *error) const
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(m_control, {action});
-    const bool finished = process.waitForFinished(90000);
-    const bool ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (!ok && error)
-        *error = QStringLiteral("'%1 %2' failed: %3")
-                     .arg(m_control, action,
-                          finished ? QString::fromLocal8Bit(process.readAll()).trimmed() : QStringLiteral("no answer"));
-    if (!finished)
-        process.kill();
-    return ok;
+    return ServerScratch::control(m_control, action, error);
 }
 
 PgScratchDatabase::PgScratchDatabase(const PgTestServer &server)
@@ -166,17 +156,11 @@ qint64 PgScratchDatabase::count(const QString &queryText) const
 {
     QString error;
     const qint64 result = withConnection(m_server, m_name, &error, [&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        if (query.exec(queryText) && query.next())
-            return query.value(0).toLongLong();
-        error = query.lastError().text();
-        return qint64(-1);
+        return ServerScratch::firstValue(db, queryText, &error);
     });
-    if (!error.isEmpty()) {
+    if (!error.isEmpty())
         qWarning("query failed on %s: %s", qPrintable(m_name), qPrintable(error));
-        return -1;
-    }
-    return result;
+    return error.isEmpty() ? result : -1;
 }
 
 bool PgScratchDatabase::tableExists(const QString &name) const
@@ -187,19 +171,10 @@ bool PgScratchDatabase::tableExists(const QString &name) const
 QStringList PgScratchDatabase::tables() const
 {
     QString error;
-    QStringList names = withConnection(m_server, m_name, &error, [&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        QStringList result;
-        if (!query.exec(QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = 'public'"))) {
-            error = query.lastError().text();
-            return result;
-        }
-        while (query.next())
-            result << query.value(0).toString();
-        return result;
+    const QStringList names = withConnection(m_server, m_name, &error, [&](QSqlDatabase &db) {
+        return ServerScratch::sortedColumn(db, QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = 'public'"), &error);
     });
     if (!error.isEmpty())
         qWarning("could not list the tables of %s: %s", qPrintable(m_name), qPrintable(error));
-    names.sort();
     return names;
 }

@@ -1,0 +1,64 @@
+#include "OdbcServerInfo.h"
+
+#include <QStringList>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+// unixODBC's SQLWCHAR holds UTF-16.
+QString fromWide(const SQLWCHAR *text, qsizetype capacity)
+{
+    qsizetype length = 0;
+    while (length < capacity && text[length] != 0)
+        ++length;
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length);
+}
+} // namespace
+
+QString OdbcServerInfo::dbmsName(void *hdbc)
+{
+    if (!hdbc)
+        return {};
+    QVarLengthArray<SQLWCHAR, 256> name(256);
+    std::fill(name.begin(), name.end(), SQLWCHAR(0));
+    SQLSMALLINT bytes = 0;
+    const SQLRETURN result = SQLGetInfoW(static_cast<SQLHDBC>(hdbc), SQL_DBMS_NAME, name.data(),
+                                         SQLSMALLINT((name.size() - 1) * sizeof(SQLWCHAR)), &bytes);
+    if (!SQL_SUCCEEDED(result))
+        return {};
+    return fromWide(name.constData(), name.size() - 1).trimmed();
+}
+
+QString OdbcServerInfo::statementDiagnostics(void *hstmt)
+{
+    if (!hstmt)
+        return {};
+    QStringList messages;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER nativeError = 0;
+        SQLSMALLINT length = 0;
+        // Asked first for the length, which some drivers give in bytes: room
+        // for that many characters is always enough, and zeros fill the rest.
+        SQLRETURN result = SQLGetDiagRecW(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(hstmt), record, state, &nativeError,
+                                          nullptr, 0, &length);
+        if (!SQL_SUCCEEDED(result))
+            break;
+        QVarLengthArray<SQLWCHAR, 1024> text(qMax<qsizetype>(length, 0) + 1);
+        std::fill(text.begin(), text.end(), SQLWCHAR(0));
+        result = SQLGetDiagRecW(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(hstmt), record, state, &nativeError,
+                                text.data(), SQLSMALLINT(text.size()), &length);
+        if (!SQL_SUCCEEDED(result))
+            break;
+        messages << fromWide(text.constData(), text.size());
+    }
+    return messages.join(QLatin1Char('\n'));
+}
+
+QString OdbcServerInfo::withoutTrailingGarbage(const QString &message)
+{
+    const qsizetype end = message.indexOf(QChar(0));
+    return end < 0 ? message : message.left(end);
+}

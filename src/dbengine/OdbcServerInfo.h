@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// What an ODBC driver can tell about the server behind an open connection of
+// Qt's ODBC driver, and the driver's own diagnostics read with care. unixODBC
+// is the driver manager Qt's driver uses, so its handles are ours to ask.
+class OdbcServerInfo
+{
+public:
+    // The product name of the server (SQL_DBMS_NAME) behind a connection
+    // handle (an SQLHDBC), e.g. "PostgreSQL", "MariaDB", "SQLite"; empty when
+    // the driver does not say.
+    static QString dbmsName(void *hdbc);
+
+    // The diagnostic records of a statement handle (an SQLHSTMT), one per line.
+    // Some drivers (MariaDB's) report the length of a message in bytes where
+    // ODBC wants characters, so Qt's driver reads past the message's end into
+    // whatever follows it; here a message ends at its terminating zero.
+    static QString statementDiagnostics(void *hstmt);
+
+    // Cuts a message that was read past its terminating zero back to its text.
+    static QString withoutTrailingGarbage(const QString &message);
+};
