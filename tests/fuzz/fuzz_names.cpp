@@ -398,7 +398,7 @@ int fuzzPostgres(int count, quint64 seed, QTextStream &out)
     file.close();
     ConnectionRegistry::shutDown();
     AliasConfig::setConfigFileOverride(config);
-    ConnectionRegistry::setLoginPrompt([password = server.password()](const QString &, QString &, QString &given) {
+    ConnectionRegistry::setLoginPrompt([password = server.password()](const QString &, const QString &, QString &, QString &given) {
         given = password;
         return true;
     });
