@@ -5,8 +5,8 @@ set(CPACK_PACKAGE_NAME tblcreate)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "tblcreate developers <tblcreate@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "school academic database: create and drop grade tables")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "school academic database: create and drop grade tables\n"
+# The long description; the summary above is its first line.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "A small Qt desktop program with a Korean user interface. It shows the\n"
   "students table of the school's academic database and creates a new table\n"
   "holding every enrolment's marks joined to the student's name, or drops one.\n"

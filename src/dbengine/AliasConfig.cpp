@@ -36,15 +36,26 @@ void AliasConfig::setConfigFileOverride(const QString &path)
     configOverride() = path;
 }
 
+namespace {
+// The user's own XDG folder of that kind. The XDG rules say a relative
+// $XDG_CONFIG_HOME or $XDG_DATA_HOME is invalid and to be ignored; Qt 6.4
+// takes it relative to the working directory, so the default is used here.
+QString userFolder(QStandardPaths::StandardLocation type, const QString &defaultBelowHome)
+{
+    const QString folder = QStandardPaths::writableLocation(type);
+    return QDir::isAbsolutePath(folder) ? folder : QDir::homePath() + defaultBelowHome;
+}
+} // namespace
+
 QString AliasConfig::userConfigFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+    return userFolder(QStandardPaths::GenericConfigLocation, QStringLiteral("/.config")) + QLatin1Char('/')
         + configFileName;
 }
 
 QString AliasConfig::defaultDemoDatabasePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+    return userFolder(QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share"))
         + QStringLiteral("/dbengine/haksa.db");
 }
 
@@ -59,9 +70,19 @@ QString AliasConfig::configFilePath()
         return configOverride();
     if (qEnvironmentVariableIsSet(configEnvironmentVariable))
         return qEnvironmentVariable(configEnvironmentVariable);
-    // The user's folder first, then $XDG_CONFIG_DIRS in their order.
-    const QString found = QStandardPaths::locate(QStandardPaths::GenericConfigLocation, configFileName);
-    return found.isEmpty() ? userConfigFilePath() : found;
+    // The user's folder first, then $XDG_CONFIG_DIRS (default /etc/xdg) in their order.
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    const QString userFile = userConfigFilePath();
+    if (!folders.isEmpty())
+        folders.removeFirst(); // the user's own, as QStandardPaths::writableLocation gives it
+    if (QFileInfo::exists(userFile))
+        return userFile;
+    for (const QString &folder : qAsConst(folders)) {
+        const QString file = folder + QLatin1Char('/') + configFileName;
+        if (QFileInfo::exists(file))
+            return file;
+    }
+    return userFile;
 }
 
 namespace {

@@ -181,11 +181,11 @@ AliasCheck::Finding AliasCheck::checkWriteRights()
         finding.subject += QStringLiteral(" (rolled back)");
     }
     if (!finding.ok())
-        finding.mending << writeRightsMending();
+        finding.mending << writeRightsMending(finding.problem);
     return finding;
 }
 
-QString AliasCheck::writeRightsMending()
+QString AliasCheck::writeRightsMending(const QString &problem)
 {
     const AliasSettings &settings = m_connection.settings();
     if (isSqlite()) {
@@ -195,6 +195,11 @@ QString AliasCheck::writeRightsMending()
         return QStringLiteral("(make %1 and its folder writable for this user)").arg(settings.database);
     }
     if (settings.driver == QLatin1String("postgresql")) {
+        if (problem.contains(QLatin1String("read-only transaction")))
+            return QStringLiteral("(the connection is read-only: a standby server, or default_transaction_read_only "
+                                  "set for the database or user; point the alias at the primary server, or turn it "
+                                  "off with ALTER DATABASE %1 SET default_transaction_read_only = off;)")
+                .arg(settings.database);
         QString user;
         try {
             QSqlQuery query = m_connection.select(QStringLiteral("SELECT current_user"));

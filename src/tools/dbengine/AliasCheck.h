@@ -41,7 +41,7 @@ private:
     QString probe(const QString &statement);
     QStringList columnsOf(const QString &table);
     QString mendColumn(const QString &table, const Column &column, const QStringList &existing) const;
-    QString writeRightsMending();
+    QString writeRightsMending(const QString &problem);
     bool isSqlite() const;
 
     Connection &m_connection;

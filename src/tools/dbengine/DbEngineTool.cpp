@@ -9,6 +9,7 @@
 #include "DbError.h"
 #include "DemoDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -49,8 +50,8 @@ int DbEngineTool::run(const QStringList &arguments)
     try {
         if (command == QLatin1String("aliases") && arguments.size() == 1)
             return listAliases();
-        if (command == QLatin1String("demo") && arguments.size() <= 2)
-            return makeDemo(arguments.size() == 2 ? arguments[1] : AliasConfig::defaultDemoDatabasePath());
+        if (command == QLatin1String("demo") && arguments.size() <= 2 && (arguments.size() == 1 || !arguments[1].isEmpty()))
+            return makeDemo(arguments.value(1));
         if (command == QLatin1String("check") && arguments.size() == 2)
             return check(arguments[1]);
         if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
@@ -93,20 +94,20 @@ int DbEngineTool::listAliases()
     return 0;
 }
 
-int DbEngineTool::makeDemo(const QString &databasePath)
+// Without FILE it makes the demo only while no alias [haksa] exists, and
+// takes a database left at the default place as it is. With FILE it always
+// makes a new database there, and the alias only while none exists.
+int DbEngineTool::makeDemo(const QString &file)
 {
-    if (databasePath.isEmpty())
-        return usage();
-    const QStringList defined = AliasConfig::aliasNames();
-    const bool aliasDefined = defined.contains(demoAlias);
-    const QString path = QFileInfo(databasePath).absoluteFilePath();
-
-    if (QFileInfo::exists(path)) {
-        if (aliasDefined) {
-            m_out << "The alias [" << demoAlias << "] is already defined in " << AliasConfig::configFilePath()
-                  << "; nothing was changed." << Qt::endl;
-            return 0;
-        }
+    const bool aliasDefined = AliasConfig::aliasNames().contains(demoAlias);
+    const QString configFile = AliasConfig::configFilePath();
+    if (aliasDefined && file.isEmpty()) {
+        m_out << "The alias [" << demoAlias << "] is already defined in " << configFile << "; nothing was changed."
+              << Qt::endl;
+        return 0;
+    }
+    const QString path = QFileInfo(file.isEmpty() ? AliasConfig::defaultDemoDatabasePath() : file).absoluteFilePath();
+    if (file.isEmpty() && QFileInfo::exists(path)) {
         m_out << "Using the existing database " << path << Qt::endl;
     } else {
         const QString demoFolder = DemoDatabase::findDemoFolder();
@@ -123,17 +124,17 @@ int DbEngineTool::makeDemo(const QString &databasePath)
     }
 
     if (aliasDefined) {
-        m_out << "The alias [" << demoAlias << "] is already defined in " << AliasConfig::configFilePath()
-              << " and was left as it is." << Qt::endl;
+        m_out << "The alias [" << demoAlias << "] is already defined in " << configFile << " and was left as it is."
+              << Qt::endl;
         return 0;
     }
     QString error;
-    const QString file = addDemoAlias(path, &error);
-    if (file.isEmpty()) {
+    const QString target = addDemoAlias(path, &error);
+    if (target.isEmpty()) {
         m_err << "dbengine: " << error << Qt::endl;
         return 1;
     }
-    m_out << "Added the alias [" << demoAlias << "] for " << path << " to " << file << Qt::endl;
+    m_out << "Added the alias [" << demoAlias << "] for " << path << " to " << target << Qt::endl;
     return 0;
 }
 
@@ -147,7 +148,8 @@ QString DbEngineTool::addDemoAlias(const QString &databasePath, QString *error)
     QString target = readFile;
     if (!named && QFileInfo::exists(readFile) && readFile != AliasConfig::userConfigFilePath()) {
         target = AliasConfig::userConfigFilePath();
-        if (!QFileInfo::exists(target) && !QFile::copy(readFile, target)) {
+        if (!QFileInfo::exists(target)
+            && (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(readFile, target))) {
             QFile::remove(target);
             *error = QStringLiteral("cannot copy %1 to %2").arg(readFile, target);
             return {};

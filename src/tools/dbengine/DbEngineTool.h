@@ -17,7 +17,7 @@ public:
 
 private:
     int listAliases();
-    int makeDemo(const QString &databasePath);
+    int makeDemo(const QString &file); // empty: the default place
     int check(const QString &alias);
     int usage();
 
