@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 # The repository root (the folder above scripts/).
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+root="$(cd "${BASH_SOURCE[0]%/*}/.." && pwd)"
 
 say() { printf '%s\n' "$*"; }
 die() { printf '%s: %s\n' "${0##*/}" "$*" >&2; exit 1; }
@@ -13,15 +13,27 @@ run_packages="$root/scripts/packages-run.txt"
 test_packages="$root/scripts/packages-test.txt"
 
 # The packages named in the list files FILE... (one a line, '#' starts a
-# comment) that are not installed yet, one a line. One dpkg-query for all.
+# comment) that are not installed yet, one a line. One dpkg-query for all,
+# and no other process: scripts/run passes here on every start.
 missing_packages() {
-    local -a wanted
-    mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$@" | sort -u)
+    local file line pkg status
+    local -a wanted=()
+    local -A installed=()
+    for file in "$@"; do
+        while IFS= read -r line || [ -n "$line" ]; do
+            line="${line%%#*}"
+            line="${line//[[:space:]]/}"
+            [ -n "$line" ] && wanted+=("$line")
+        done <"$file"
+    done
     [ "${#wanted[@]}" -eq 0 ] && return 0
     # Unknown packages make dpkg-query fail after it printed the known ones.
-    comm -23 <(printf '%s\n' "${wanted[@]}") \
-        <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${wanted[@]}" 2>/dev/null \
-            | awk '$2 == "installed" { print $1 }' | sort -u)
+    while read -r pkg status; do
+        [ "$status" = installed ] && installed[$pkg]=1
+    done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${wanted[@]}" 2>/dev/null || true)
+    for pkg in "${wanted[@]}"; do
+        [ -n "${installed[$pkg]:-}" ] || printf '%s\n' "$pkg"
+    done
 }
 
 # Installs what the list files FILE... (default: both lists) name and this
@@ -60,7 +72,6 @@ build_project() {
         [ -f "$cache" ] && fresh=(--fresh)
         cmake "${fresh[@]}" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
-    local -a targets=()
-    [ "$#" -eq 0 ] || targets=(--target "$@")
-    cmake --build "$build" -j"$(nproc)" "${targets[@]}"
+    # The tree is a Ninja one: ninja itself spares the start of cmake on a built tree.
+    ninja -C "$build" "$@"
 }
