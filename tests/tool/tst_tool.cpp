@@ -338,6 +338,15 @@ void ToolTest::demoWritesTheFileNamedByTheEnvironment()
     QVERIFY(!QFileInfo::exists(userConfig()));
     const ToolRun checked = run({QStringLiteral("check"), QStringLiteral("haksa")}, named);
     QVERIFY2(checked.exitCode == 0, checked.describe().constData());
+
+    // Set but empty names no file: refused, and nothing is written anywhere.
+    QProcessEnvironment empty;
+    empty.insert(QStringLiteral("DBENGINE_CONFIG"), QString());
+    const ToolRun refused = run({QStringLiteral("demo"), path(QStringLiteral("other.db"))}, empty);
+    QVERIFY2(refused.exitCode == 1, refused.describe().constData());
+    QVERIFY2(refused.err.contains(QLatin1String("DBENGINE_CONFIG is set but empty")), refused.describe().constData());
+    QVERIFY(!QFileInfo::exists(userConfig()));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("other.db"))));
 }
 
 // ---------------------------------------------------------------- check

@@ -101,6 +101,11 @@ int DbEngineTool::makeDemo(const QString &file)
 {
     const bool aliasDefined = AliasConfig::aliasNames().contains(demoAlias);
     const QString configFile = AliasConfig::configFilePath();
+    if (configFile.isEmpty()) {
+        m_err << "dbengine: DBENGINE_CONFIG is set but empty; unset it or name the engine's configuration file"
+              << Qt::endl;
+        return 1;
+    }
     if (aliasDefined && file.isEmpty()) {
         m_out << "The alias [" << demoAlias << "] is already defined in " << configFile << "; nothing was changed."
               << Qt::endl;
