@@ -2,26 +2,47 @@
 # shellcheck shell=bash
 
 # The repository root (the folder above scripts/).
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+root="$(cd "${BASH_SOURCE[0]%/*}/.." && pwd)"
 
 say() { printf '%s\n' "$*"; }
 die() { printf '%s: %s\n' "${0##*/}" "$*" >&2; exit 1; }
 
-# The packages of scripts/packages.txt that are not installed yet, one a line.
+# The packages that running the program from this tree needs, and what
+# testing (and the benchmark) needs in addition.
+run_packages="$root/scripts/packages-run.txt"
+test_packages="$root/scripts/packages-test.txt"
+
+# The packages named in the list files FILE... (one a line, '#' starts a
+# comment) that are not installed yet, one a line. One dpkg-query for all,
+# and no other process: scripts/run passes here on every start.
 missing_packages() {
-    local pkg status
-    while read -r pkg; do
-        status="$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)"
-        [ "$status" = installed ] || printf '%s\n' "$pkg"
-    done < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$root/scripts/packages.txt")
+    local file line pkg status
+    local -a wanted=()
+    local -A installed=()
+    for file in "$@"; do
+        while IFS= read -r line || [ -n "$line" ]; do
+            line="${line%%#*}"
+            line="${line//[[:space:]]/}"
+            [ -n "$line" ] && wanted+=("$line")
+        done <"$file"
+    done
+    [ "${#wanted[@]}" -eq 0 ] && return 0
+    # Unknown packages make dpkg-query fail after it printed the known ones.
+    while read -r pkg status; do
+        [ "$status" = installed ] && installed[$pkg]=1
+    done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${wanted[@]}" 2>/dev/null || true)
+    for pkg in "${wanted[@]}"; do
+        [ -n "${installed[$pkg]:-}" ] || printf '%s\n' "$pkg"
+    done
 }
 
-# Installs whatever scripts/packages.txt lists and this machine lacks: as root
-# directly, otherwise through sudo without a password prompt. When neither is
-# possible it prints the one command needed and fails.
+# Installs what the list files FILE... (default: both lists) name and this
+# machine lacks: as root directly, otherwise through sudo without a password
+# prompt. When neither is possible it prints the one command needed and fails.
 install_packages() {
-    local missing
-    mapfile -t missing < <(missing_packages)
+    local -a lists=("$@") missing
+    [ "${#lists[@]}" -gt 0 ] || lists=("$run_packages" "$test_packages")
+    mapfile -t missing < <(missing_packages "${lists[@]}")
     [ "${#missing[@]}" -eq 0 ] && return 0
 
     local -a as_root
@@ -42,7 +63,8 @@ install_packages() {
 }
 
 # Configures build/ with Ninja (only when it is not configured yet, or was
-# configured with another generator) and builds everything.
+# configured with another generator) and builds the targets TARGET... (by
+# default everything).
 build_project() {
     local build="$root/build" cache="$root/build/CMakeCache.txt"
     if [ ! -f "$build/build.ninja" ] || ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$cache" 2>/dev/null; then
@@ -50,39 +72,6 @@ build_project() {
         [ -f "$cache" ] && fresh=(--fresh)
         cmake "${fresh[@]}" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
-    cmake --build "$build" -j"$(nproc)"
-}
-
-# The engine's configuration file, resolved the way the engine resolves it:
-#  1. $DBENGINE_CONFIG when the variable is set (the file need not exist);
-#  2. ${XDG_CONFIG_HOME:-~/.config}/dbengine/aliases.ini when it exists;
-#  3. /etc/xdg/dbengine/aliases.ini when it exists.
-# Prints nothing when none applies (then no alias is defined at all).
-engine_config_file() {
-    if [ -n "${DBENGINE_CONFIG+set}" ]; then
-        printf '%s\n' "$DBENGINE_CONFIG"
-    elif [ -e "$(user_config_file)" ]; then
-        user_config_file
-    elif [ -e /etc/xdg/dbengine/aliases.ini ]; then
-        printf '%s\n' /etc/xdg/dbengine/aliases.ini
-    fi
-}
-
-# The per-user configuration file (it may not exist).
-user_config_file() {
-    local base="${XDG_CONFIG_HOME:-}"
-    case "$base" in /*) ;; *) base="$HOME/.config" ;; esac
-    printf '%s\n' "$base/dbengine/aliases.ini"
-}
-
-# The folder for the user's data, such as the demo database.
-user_data_dir() {
-    local base="${XDG_DATA_HOME:-}"
-    case "$base" in /*) ;; *) base="$HOME/.local/share" ;; esac
-    printf '%s\n' "$base"
-}
-
-# True when the INI file FILE has a section [NAME].
-has_section() {
-    [ -f "$1" ] && grep -qE "^[[:space:]]*\[$2\][[:space:]]*$" "$1"
+    # The tree is a Ninja one: ninja itself spares the start of cmake on a built tree.
+    ninja -C "$build" "$@"
 }

@@ -8,9 +8,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <memory>
+
 namespace {
 const char configEnvironmentVariable[] = "DBENGINE_CONFIG";
-const QString systemConfigFile = QStringLiteral("/etc/xdg/dbengine/aliases.ini");
+const QString configFileName = QStringLiteral("dbengine/aliases.ini");
 const QStringList knownDrivers = {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("mariadb"),
                                   QStringLiteral("mysql"), QStringLiteral("odbc")};
 
@@ -35,12 +37,32 @@ void AliasConfig::setConfigFileOverride(const QString &path)
     configOverride() = path;
 }
 
+namespace {
+// The user's own XDG folder of that kind. The XDG rules say a relative
+// $XDG_CONFIG_HOME or $XDG_DATA_HOME is invalid and to be ignored; Qt 6.4
+// takes it relative to the working directory, so the default is used here.
+QString userFolder(QStandardPaths::StandardLocation type, const QString &defaultBelowHome)
+{
+    const QString folder = QStandardPaths::writableLocation(type);
+    return QDir::isAbsolutePath(folder) ? folder : QDir::homePath() + defaultBelowHome;
+}
+} // namespace
+
 QString AliasConfig::userConfigFilePath()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/dbengine/aliases.ini");
+    return userFolder(QStandardPaths::GenericConfigLocation, QStringLiteral("/.config")) + QLatin1Char('/')
+        + configFileName;
+}
+
+QString AliasConfig::defaultDemoDatabasePath()
+{
+    return userFolder(QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share"))
+        + QStringLiteral("/dbengine/haksa.db");
+}
+
+QString AliasConfig::demoCommand()
+{
+    return QStringLiteral("dbengine demo");
 }
 
 QString AliasConfig::configFilePath()
@@ -49,30 +71,60 @@ QString AliasConfig::configFilePath()
         return configOverride();
     if (qEnvironmentVariableIsSet(configEnvironmentVariable))
         return qEnvironmentVariable(configEnvironmentVariable);
+    // The user's folder first, then $XDG_CONFIG_DIRS (default /etc/xdg) in their order.
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
     const QString userFile = userConfigFilePath();
-    if (QFileInfo::exists(userFile) || !QFileInfo::exists(systemConfigFile))
+    if (!folders.isEmpty())
+        folders.removeFirst(); // the user's own, as QStandardPaths::writableLocation gives it
+    if (QFileInfo::exists(userFile))
         return userFile;
-    return systemConfigFile;
+    for (const QString &folder : qAsConst(folders)) {
+        const QString file = folder + QLatin1Char('/') + configFileName;
+        if (QFileInfo::exists(file))
+            return file;
+    }
+    return userFile;
+}
+
+namespace {
+// The configuration file, checked and opened; throws DbError (naming `alias`) when it cannot be used.
+std::unique_ptr<QSettings> openConfig(const QString &file, const QString &alias)
+{
+    auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    if (settings->status() == QSettings::FormatError)
+        throw DbError(QStringLiteral("the engine's configuration file %1 is not a valid INI file "
+                                     "(comments start with ';', not '#')")
+                          .arg(file),
+                      alias);
+    if (settings->status() != QSettings::NoError)
+        throw DbError(QStringLiteral("the engine's configuration file %1 cannot be read").arg(file), alias);
+    return settings;
+}
+} // namespace
+
+QStringList AliasConfig::aliasNames()
+{
+    const QString file = configFilePath();
+    if (!QFileInfo(file).isFile())
+        return {};
+    return openConfig(file, QString())->childGroups();
 }
 
 AliasSettings AliasConfig::lookup(const QString &alias)
 {
     const QString file = configFilePath();
     if (!QFileInfo(file).isFile())
-        throw DbError(QStringLiteral("alias '%1' is not defined: the engine's configuration file %2 does not exist")
-                          .arg(alias, file),
+        throw DbError(QStringLiteral("alias '%1' is not defined: the engine's configuration file %2 does not exist "
+                                     "(%3 makes the demo database and its alias)")
+                          .arg(alias, file, demoCommand()),
                       alias);
 
-    QSettings settings(file, QSettings::IniFormat);
-    if (settings.status() == QSettings::FormatError)
-        throw DbError(QStringLiteral("the engine's configuration file %1 is not a valid INI file "
-                                     "(comments start with ';', not '#')")
-                          .arg(file),
-                      alias);
-    if (settings.status() != QSettings::NoError)
-        throw DbError(QStringLiteral("the engine's configuration file %1 cannot be read").arg(file), alias);
+    const std::unique_ptr<QSettings> config = openConfig(file, alias);
+    QSettings &settings = *config;
     if (!settings.childGroups().contains(alias))
-        throw DbError(QStringLiteral("alias '%1' is not defined in %2").arg(alias, file), alias);
+        throw DbError(QStringLiteral("alias '%1' is not defined in %2 (%3 makes the demo database and its alias)")
+                          .arg(alias, file, demoCommand()),
+                      alias);
 
     settings.beginGroup(alias);
     AliasSettings result;

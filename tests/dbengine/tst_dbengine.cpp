@@ -393,17 +393,23 @@ void TestDbEngine::resolutionOrder_data()
     QTest::addColumn<QString>("environmentFile"); // none | existing | missing
     QTest::addColumn<QString>("xdgConfigHome");   // absolute | relative | unset
     QTest::addColumn<bool>("userFileExists");
-    QTest::addColumn<QString>("expected"); // override | environment | xdgUser | homeUser | fallback
+    QTest::addColumn<bool>("systemFileExists"); // in the second of the two XDG_CONFIG_DIRS
+    QTest::addColumn<QString>("expected"); // override | environment | xdgUser | homeUser | system | none
 
-    QTest::newRow("test override beats everything") << true << "existing" << "absolute" << true << "override";
-    QTest::newRow("DBENGINE_CONFIG beats the user file") << false << "existing" << "absolute" << true << "environment";
+    QTest::newRow("test override beats everything") << true << "existing" << "absolute" << true << true << "override";
+    QTest::newRow("DBENGINE_CONFIG beats the user file")
+        << false << "existing" << "absolute" << true << true << "environment";
     QTest::newRow("DBENGINE_CONFIG is used even when its file is missing")
-        << false << "missing" << "absolute" << true << "environment";
-    QTest::newRow("user file under XDG_CONFIG_HOME") << false << "none" << "absolute" << true << "xdgUser";
+        << false << "missing" << "absolute" << true << true << "environment";
+    QTest::newRow("user file under XDG_CONFIG_HOME") << false << "none" << "absolute" << true << true << "xdgUser";
     QTest::newRow("user file under ~/.config without XDG_CONFIG_HOME")
-        << false << "none" << "unset" << true << "homeUser";
-    QTest::newRow("relative XDG_CONFIG_HOME is ignored") << false << "none" << "relative" << true << "homeUser";
-    QTest::newRow("no user file: the system file") << false << "none" << "absolute" << false << "fallback";
+        << false << "none" << "unset" << true << true << "homeUser";
+    QTest::newRow("relative XDG_CONFIG_HOME is ignored")
+        << false << "none" << "relative" << true << true << "homeUser";
+    QTest::newRow("no user file: the first of XDG_CONFIG_DIRS that has one")
+        << false << "none" << "absolute" << false << true << "system";
+    QTest::newRow("no file anywhere: the user's file is named")
+        << false << "none" << "absolute" << false << false << "none";
 }
 
 void TestDbEngine::resolutionOrder()
@@ -412,10 +418,12 @@ void TestDbEngine::resolutionOrder()
     QFETCH(QString, environmentFile);
     QFETCH(QString, xdgConfigHome);
     QFETCH(bool, userFileExists);
+    QFETCH(bool, systemFileExists);
     QFETCH(QString, expected);
 
     const EnvironmentGuard keepConfig("DBENGINE_CONFIG");
     const EnvironmentGuard keepXdg("XDG_CONFIG_HOME");
+    const EnvironmentGuard keepXdgDirs("XDG_CONFIG_DIRS");
     const EnvironmentGuard keepHome("HOME");
 
     QTemporaryDir scratch;
@@ -434,6 +442,11 @@ void TestDbEngine::resolutionOrder()
         QVERIFY(candidate(QStringLiteral("xdg/dbengine/aliases.ini"), QStringLiteral("xdgUser")));
         QVERIFY(candidate(QStringLiteral("home/.config/dbengine/aliases.ini"), QStringLiteral("homeUser")));
     }
+    // Two system folders; only the second holds a file.
+    QVERIFY(root.mkpath(QStringLiteral("etc-a")) && root.mkpath(QStringLiteral("etc-b/dbengine")));
+    if (systemFileExists)
+        QVERIFY(candidate(QStringLiteral("etc-b/dbengine/aliases.ini"), QStringLiteral("system")));
+    qputenv("XDG_CONFIG_DIRS", (root.filePath(QStringLiteral("etc-a")) + QLatin1Char(':') + root.filePath(QStringLiteral("etc-b"))).toUtf8());
 
     AliasConfig::setConfigFileOverride(withOverride ? root.filePath(QStringLiteral("override.ini")) : QString());
     if (environmentFile == QLatin1String("existing"))
@@ -450,7 +463,7 @@ void TestDbEngine::resolutionOrder()
         qunsetenv("XDG_CONFIG_HOME");
     qputenv("HOME", root.filePath(QStringLiteral("home")).toUtf8());
 
-    const QString systemFile = QStringLiteral("/etc/xdg/dbengine/aliases.ini");
+    const QString systemFile = root.filePath(QStringLiteral("etc-b/dbengine/aliases.ini"));
     QString expectedFile;
     if (expected == QLatin1String("override"))
         expectedFile = root.filePath(QStringLiteral("override.ini"));
@@ -461,13 +474,14 @@ void TestDbEngine::resolutionOrder()
         expectedFile = root.filePath(QStringLiteral("xdg/dbengine/aliases.ini"));
     else if (expected == QLatin1String("homeUser"))
         expectedFile = root.filePath(QStringLiteral("home/.config/dbengine/aliases.ini"));
-    else // without a user file: the system file when there is one, else the user file is named in the errors
-        expectedFile = QFileInfo::exists(systemFile) ? systemFile
-                                                     : root.filePath(QStringLiteral("xdg/dbengine/aliases.ini"));
+    else if (expected == QLatin1String("system"))
+        expectedFile = systemFile;
+    else // no file anywhere: the user's file is named in the errors
+        expectedFile = root.filePath(QStringLiteral("xdg/dbengine/aliases.ini"));
 
     QCOMPARE(QDir::cleanPath(AliasConfig::configFilePath()), QDir::cleanPath(expectedFile));
 
-    if (QFileInfo::exists(expectedFile) && expectedFile != systemFile) {
+    if (QFileInfo::exists(expectedFile)) {
         const AliasSettings settings = AliasConfig::lookup(alias);
         QCOMPARE(settings.database, QStringLiteral("/nonexistent/%1.db").arg(expected));
         QCOMPARE(QDir::cleanPath(settings.configFile), QDir::cleanPath(expectedFile));
@@ -477,6 +491,7 @@ void TestDbEngine::resolutionOrder()
         QVERIFY2(error, qPrintable(describe(error)));
         QVERIFY2(error->engineMessage().contains(expectedFile), qPrintable(describe(error)));
         QVERIFY2(error->engineMessage().contains(QStringLiteral("does not exist")), qPrintable(describe(error)));
+        QVERIFY2(error->engineMessage().contains(QStringLiteral("dbengine demo")), qPrintable(describe(error)));
     }
 }
 

@@ -623,6 +623,11 @@ void TestWindow::realProgramStopsWhenItCannotStart()
     QCOMPARE(boxes.first().icon, int(QMessageBox::Critical));
     QVERIFY2(boxes.first().text.contains(mentions), qPrintable(boxes.first().text));
     QVERIFY2(boxes.first().text.endsWith(QLatin1Char('.')), qPrintable(boxes.first().text));
+    // Without the alias, the box says which file was read and how to make the demo alias.
+    if (mentions.contains(QLatin1String("is not defined"))) {
+        QVERIFY2(boxes.first().text.contains(configPath), qPrintable(boxes.first().text));
+        QVERIFY2(boxes.first().text.contains(QLatin1String("dbengine demo")), qPrintable(boxes.first().text));
+    }
 }
 
 // ------------------------------------------------------------------ Create

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The engine's login prompt on a console: asks on the terminal without echo
+// when standard input is one; otherwise reads the password as one line of
+// standard input, so a script can pipe it in without putting it on a command
+// line or in the environment.
+class ConsoleLogin
+{
+public:
+    static bool ask(const QString &alias, QString &user, QString &password);
+};
