@@ -43,11 +43,13 @@ bool readLine(FILE *in, std::string &line)
 }
 } // namespace
 
-bool ConsoleLogin::ask(const QString &alias, QString &user, QString &password)
+bool ConsoleLogin::ask(const QString &alias, const QString &reason, QString &user, QString &password)
 {
     std::string line;
     bool answered = false;
     FILE *terminal = isatty(STDIN_FILENO) ? std::fopen("/dev/tty", "r+") : nullptr;
+    if (!reason.isEmpty()) // the server refused the password given before
+        std::fprintf(terminal ? terminal : stderr, "%s\n", reason.toLocal8Bit().constData());
     if (terminal) {
         std::fprintf(terminal, "Password for %s on alias %s: ", user.toLocal8Bit().constData(),
                      alias.toLocal8Bit().constData());

@@ -5,9 +5,10 @@
 // The engine's login prompt on a console: asks on the terminal without echo
 // when standard input is one; otherwise reads the password as one line of
 // standard input, so a script can pipe it in without putting it on a command
-// line or in the environment.
+// line or in the environment. After a refused password it shows the
+// server's reason first and asks again.
 class ConsoleLogin
 {
 public:
-    static bool ask(const QString &alias, QString &user, QString &password);
+    static bool ask(const QString &alias, const QString &reason, QString &user, QString &password);
 };
