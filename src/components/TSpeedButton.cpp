@@ -3,9 +3,6 @@
 #include "TApplication.h"
 #include "TEdit.h"
 
-#include <QGuiApplication>
-#include <QInputMethod>
-
 TSpeedButton::TSpeedButton(QWidget *parent)
     : QPushButton(parent)
 {
@@ -18,9 +15,8 @@ TSpeedButton::TSpeedButton(QWidget *parent)
 void TSpeedButton::fireClick()
 {
     // The focus stays in the edit, so the syllable being composed there is not
-    // yet part of its text: commit it before the handler reads the text.
-    QGuiApplication::inputMethod()->commit();
+    // yet part of its text.
     if (auto *edit = qobject_cast<TEdit *>(QApplication::focusWidget()))
-        edit->CommitComposition(); // what the platform's input method did not commit
+        edit->FinishComposition();
     TApplication::Guard([this] { emit Click(this); });
 }

@@ -4,6 +4,8 @@
 
 #include "DataBindings.h"
 #include "TDataSource.h"
+#include "TEdit.h"
+#include "TSpeedButton.h"
 #include "TMessageBox.h"
 #include "TQuery.h"
 #include "TableStatements.h"
@@ -35,6 +37,10 @@ Tfrmtblcreate::Tfrmtblcreate(QWidget *parent)
     connect(btntblcreate, &TSpeedButton::Click, this, &Tfrmtblcreate::btntblcreateClick);
     connect(btntbldelete, &TSpeedButton::Click, this, &Tfrmtblcreate::btntbldeleteClick);
     connect(btntblclose, &TSpeedButton::Click, this, &Tfrmtblcreate::btntblcloseClick);
+    // The buttons never take the focus; Enter in an edit is the keyboard's way
+    // to the command beside it, and runs exactly what a click runs.
+    connect(Edit1, &QLineEdit::returnPressed, btntblcreate, &QAbstractButton::click);
+    connect(Edit2, &QLineEdit::returnPressed, btntbldelete, &QAbstractButton::click);
 
     DataBindings::configureQuery1(*Query1);
     DataBindings::bind(*DataSource1, *Query1, *DBGrid1, *DBNavigator1);
