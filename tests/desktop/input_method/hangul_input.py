@@ -181,7 +181,6 @@ class Database:
 class InputMethod:
     def __init__(self, framework, folder):
         self.framework = framework
-        self.environment = dict(os.environ)
         self.log = open(os.path.join(folder, f"{framework}.log"), "w")
         if framework == "ibus":
             self.module = "ibus"
@@ -192,16 +191,15 @@ class InputMethod:
             wait_for("the hangul engine", self.select_ibus_engine)
         elif framework == "fcitx":
             self.module = "fcitx"
-            config = os.path.join(folder, "config")
-            os.makedirs(os.path.join(config, "fcitx5"))
-            with open(os.path.join(config, "fcitx5", "profile"), "w", encoding="utf-8") as file:
+            config = os.path.join(os.environ["XDG_CONFIG_HOME"], "fcitx5")
+            os.makedirs(config)
+            with open(os.path.join(config, "profile"), "w", encoding="utf-8") as file:
                 file.write("[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=hangul\n\n"
                            "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n"
                            "[Groups/0/Items/1]\nName=hangul\nLayout=\n\n"
                            "[GroupOrder]\n0=Default\n")
-            self.environment["XDG_CONFIG_HOME"] = config
             self.process = subprocess.Popen(["fcitx5", "--disable=all", "--enable=hangul,dbus,dbusfrontend,xcb,keyboard"],
-                                            stdout=self.log, stderr=subprocess.STDOUT, env=self.environment)
+                                            stdout=self.log, stderr=subprocess.STDOUT)
             # Asked through fcitx5-remote, the bus would start a second fcitx5 of its own.
             wait_for("fcitx5 on the session bus", lambda: "true" in run(
                 "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
@@ -314,12 +312,25 @@ def create_by_enter(window, db, method):
     expect("Edit1 after the information box (Enter)", settled_text(window.edit1), "")
 
 
+def private_folders(folder):
+    """Gives this session its own runtime, configuration and cache folders, also
+    for the services the bus starts (the accessibility bus puts its socket
+    there), so that sessions running side by side never share them."""
+    for variable in ("XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
+        path = os.path.join(folder, variable.lower())
+        os.makedirs(path, mode=0o700)
+        os.environ[variable] = path
+    run("dbus-update-activation-environment", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+        "XDG_DATA_HOME")
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
     framework, program, source_dir = sys.argv[1:]
     folder = tempfile.mkdtemp(prefix="hangul-", dir=os.environ.get("DESKTOP_SESSION_DIR"))
+    private_folders(folder)
     db = Database(folder, source_dir)
     # The accessibility bus must run before the program asks for it.
     run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
