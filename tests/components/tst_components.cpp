@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -308,6 +309,9 @@ private:
 
 void TestComponents::initTestCase()
 {
+    // No input method runs here to commit a composition when reset: the edits
+    // need not wait long before committing it themselves.
+    TEdit::setCommitWait(std::chrono::milliseconds(100));
     m_db = std::make_unique<TestDatabase>();
     QVERIFY(m_db->isValid());
     for (int rows : numberTableSizes) {
@@ -1439,23 +1443,25 @@ void TestComponents::speedButtonCommitsTheCompositionFirst_data()
 {
     QTest::addColumn<QString>("typed");     // committed before the composition
     QTest::addColumn<QString>("composing"); // still being composed when the button is clicked
-    QTest::addColumn<bool>("committedByInputMethod");
+    QTest::addColumn<QString>("method");    // what the input method commits, and when
     QTest::addColumn<QString>("seen");
 
-    QTest::newRow("one syllable being composed") << "" << "표" << false << "표";
-    QTest::newRow("typed text and a syllable") << "성적" << "표" << false << "성적표";
-    QTest::newRow("the input method committed it already") << "성적" << "표" << true << "성적표";
-    QTest::newRow("nothing being composed") << "grades" << "" << false << "grades";
+    QTest::newRow("one syllable being composed") << "" << "표" << "nothing" << "표";
+    QTest::newRow("typed text and a syllable") << "성적" << "표" << "nothing" << "성적표";
+    QTest::newRow("the input method committed it already") << "성적" << "표" << "before the click" << "성적표";
+    QTest::newRow("the input method commits it when reset") << "성적" << "표" << "when reset" << "성적표";
+    QTest::newRow("nothing being composed") << "grades" << "" << "nothing" << "grades";
 }
 
-// The offscreen platform runs no input method: QInputMethod::commit() does
-// nothing there. The edit keeps track of what is being composed in it, so the
-// button commits that itself when the platform did not.
+// The offscreen platform runs no input method. The button resets the method
+// and waits for what it commits then (ibus does so a moment later): a commit
+// posted before the click plays that part, as it arrives during the wait.
+// When nothing arrives, the edit commits what it saw being composed itself.
 void TestComponents::speedButtonCommitsTheCompositionFirst()
 {
     QFETCH(QString, typed);
     QFETCH(QString, composing);
-    QFETCH(bool, committedByInputMethod);
+    QFETCH(QString, method);
     QFETCH(QString, seen);
 
     TForm window;
@@ -1481,10 +1487,14 @@ void TestComponents::speedButtonCommitsTheCompositionFirst()
         QCoreApplication::sendEvent(edit, &preedit);
         QCOMPARE(edit->text(), typed); // being composed: not yet part of the text
     }
-    if (committedByInputMethod) {
+    if (method == QLatin1String("before the click")) {
         QInputMethodEvent commit;
         commit.setCommitString(composing);
         QCoreApplication::sendEvent(edit, &commit);
+    } else if (method == QLatin1String("when reset")) {
+        auto commit = std::make_unique<QInputMethodEvent>();
+        commit->setCommitString(composing);
+        QCoreApplication::postEvent(edit, commit.release());
     }
 
     QTest::mouseClick(button, Qt::LeftButton);

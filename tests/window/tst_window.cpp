@@ -35,7 +35,10 @@
 #include <QUuid>
 #include <QWindow>
 
+#include <chrono>
 #include <memory>
+
+Q_DECLARE_METATYPE(BoxAnswer)
 
 namespace {
 
@@ -213,6 +216,7 @@ class TestWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -247,6 +251,9 @@ private slots:
     void createWhoseFillFails();
     void createCommitsThePendingComposition_data();
     void createCommitsThePendingComposition();
+    void enterInAnEditRunsItsCommand_data();
+    void enterInAnEditRunsItsCommand();
+    void enterInTheOtherEditRunsOnlyItsOwnCommand();
 
     // Delete
     void deleteRefusesAnEmptyName();
@@ -269,6 +276,13 @@ private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<Tfrmtblcreate> m_window;
 };
+
+void TestWindow::initTestCase()
+{
+    // No input method runs here to commit a composition when reset: the edits
+    // need not wait long before committing it themselves.
+    TEdit::setCommitWait(std::chrono::milliseconds(100));
+}
 
 void TestWindow::init()
 {
@@ -843,19 +857,22 @@ void TestWindow::createCommitsThePendingComposition_data()
 {
     QTest::addColumn<QString>("committed");
     QTest::addColumn<QString>("composing");
-    QTest::newRow("the whole name still being composed") << "" << "성적표";
-    QTest::newRow("the last syllable still being composed") << "성적" << "표";
+    QTest::addColumn<bool>("methodCommitsWhenReset");
+    QTest::newRow("the whole name still being composed") << "" << "성적표" << false;
+    QTest::newRow("the last syllable still being composed") << "성적" << "표" << false;
+    QTest::newRow("the method commits it when reset") << "성적" << "표" << true;
 }
 
-// The offscreen platform runs no input method, so QInputMethod::commit() does
-// nothing there; the composition sent here is committed by the edit itself
-// (TEdit::CommitComposition) when the button is clicked. What is tested is the
-// user's view: a syllable still being composed when the button is clicked is
-// part of the name.
+// The offscreen platform runs no input method. A method that commits what it
+// was composing when it is reset (as ibus does, a moment later) is played by
+// a commit posted before the click: it arrives while the button waits for
+// it. Without one, the edit commits the composition itself. Either way the
+// syllable is part of the name exactly once.
 void TestWindow::createCommitsThePendingComposition()
 {
     QFETCH(QString, committed);
     QFETCH(QString, composing);
+    QFETCH(bool, methodCommitsWhenReset);
     OPEN_WINDOW();
     w.Edit1->setFocus();
     w.Edit1->setText(QString());
@@ -867,17 +884,113 @@ void TestWindow::createCommitsThePendingComposition()
     QInputMethodEvent preedit(composing, {});
     QCoreApplication::sendEvent(w.Edit1, &preedit);
     QCOMPARE(w.Edit1->text(), committed); // shown, but not yet text
+    if (methodCommitsWhenReset) {
+        auto commit = std::make_unique<QInputMethodEvent>();
+        commit->setCommitString(composing);
+        QCoreApplication::postEvent(w.Edit1, commit.release());
+    }
 
     ModalBoxAnswerer answerer;
+    QString textWhileBoxShows;
+    connect(w.Query1, &TQuery::activeChanged, this, [&] { textWhileBoxShows = w.Edit1->text(); });
     click(w.btntblcreate);
     const QString name = committed + composing;
     QCOMPARE(answerer.boxes().size(), 1);
     verifyInformation(answerer.boxes().first(), createdText(name));
+    QCOMPARE(textWhileBoxShows, name);
     QVERIFY(m_db->tableExists(name));
+    QCOMPARE(tablesOf(*m_db).size(), 3);
     QCOMPARE(rowsOf(*m_db, name), qint64(104));
     QCOMPARE(w.Edit1->text(), QString());
     QCOMPARE(w.Edit1->Composition(), QString());
     QCOMPARE(w.focusWidget(), w.Edit1); // the click did not take the focus from the edit
+}
+
+void TestWindow::enterInAnEditRunsItsCommand_data()
+{
+    QTest::addColumn<bool>("byEnter"); // otherwise by a click on the button
+    QTest::addColumn<int>("edit");     // 1: create, 2: delete
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("composing");
+    QTest::addColumn<QList<BoxAnswer>>("answers");
+    QTest::addColumn<QStringList>("boxTexts");
+    QTest::addColumn<QStringList>("tablesAfter");
+    QTest::addColumn<QString>("textAfter");
+
+    const QStringList demo = {"Enrollment", "student"};
+    const QList<BoxAnswer> yes = {BoxAnswer::press(QMessageBox::Yes)};
+    const QList<BoxAnswer> no = {BoxAnswer::press(QMessageBox::No)};
+    for (const bool byEnter : {true, false}) {
+        const char *way = byEnter ? "Enter" : "click";
+        QTest::addRow("%s: create", way)
+            << byEnter << 1 << "grades" << "" << QList<BoxAnswer>() << QStringList({createdText("grades")})
+            << QStringList({"Enrollment", "grades", "student"}) << "";
+        QTest::addRow("%s: create, a syllable still composed", way)
+            << byEnter << 1 << "성적" << "표" << QList<BoxAnswer>() << QStringList({createdText("성적표")})
+            << QStringList({"Enrollment", "student", "성적표"}) << "";
+        QTest::addRow("%s: create refuses the blank", way)
+            << byEnter << 1 << " " << "" << QList<BoxAnswer>() << QStringList({"테이블 이름을 입력하세요"}) << demo
+            << " ";
+        QTest::addRow("%s: delete refuses the empty name", way)
+            << byEnter << 2 << "" << "" << QList<BoxAnswer>() << QStringList({"삭제할 테이블을 입력하시요"}) << demo
+            << "";
+        QTest::addRow("%s: delete cancelled", way)
+            << byEnter << 2 << "Enrollm" << "ent" << no
+            << QStringList({"Enrollment이라는 테이블을 삭제할까", "Enrollment테이블 삭제가 취소"}) << demo
+            << "Enrollment";
+        QTest::addRow("%s: delete confirmed", way)
+            << byEnter << 2 << "Enrollment" << "" << yes
+            << QStringList({"Enrollment이라는 테이블을 삭제할까", "Enrollment테이블이 삭제되었다"})
+            << QStringList({"student"}) << "";
+    }
+}
+
+// The buttons never take the focus; Enter in an edit runs the command beside
+// it with the same checks, boxes and texts as a click.
+void TestWindow::enterInAnEditRunsItsCommand()
+{
+    QFETCH(bool, byEnter);
+    QFETCH(int, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, composing);
+    QFETCH(QList<BoxAnswer>, answers);
+    QFETCH(QStringList, boxTexts);
+    QFETCH(QStringList, tablesAfter);
+    QFETCH(QString, textAfter);
+    OPEN_WINDOW();
+    TEdit *target = edit == 1 ? w.Edit1 : w.Edit2;
+    typeInto(target, typed);
+    if (!composing.isEmpty()) {
+        QInputMethodEvent preedit(composing, {});
+        QCoreApplication::sendEvent(target, &preedit);
+    }
+
+    ModalBoxAnswerer answerer(answers);
+    if (byEnter)
+        QTest::keyClick(target, Qt::Key_Return);
+    else
+        click(edit == 1 ? w.btntblcreate : w.btntbldelete);
+
+    QStringList shown;
+    for (const RecordedBox &box : answerer.boxes())
+        shown << box.text;
+    QCOMPARE(shown, boxTexts);
+    QCOMPARE(tablesOf(*m_db), tablesAfter);
+    QCOMPARE(target->text(), textAfter);
+    QCOMPARE(w.focusWidget(), target);
+}
+
+void TestWindow::enterInTheOtherEditRunsOnlyItsOwnCommand()
+{
+    OPEN_WINDOW();
+    typeInto(w.Edit1, QStringLiteral("grades"));
+    typeInto(w.Edit2, QStringLiteral("student"));
+    ModalBoxAnswerer answerer({BoxAnswer::press(QMessageBox::No)});
+    QTest::keyClick(w.Edit2, Qt::Key_Enter); // the keypad's Enter
+    QCOMPARE(answerer.boxes().size(), 2);
+    QCOMPARE(answerer.boxes().first().text, QStringLiteral("student이라는 테이블을 삭제할까"));
+    QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "student"}));
+    QCOMPARE(w.Edit1->text(), QStringLiteral("grades"));
 }
 
 // ------------------------------------------------------------------ Delete
