@@ -1,9 +1,14 @@
+#include "DisplayFailureExit.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
+#include <optional>
+
 int main(int argc, char *argv[])
 {
+    std::optional<DisplayFailureExit> noDisplay(std::in_place, argv[0]);
     TApplication Application(argc, argv);
+    noDisplay.reset();
     Application.Initialize();
     if (!Application.CreateForm(frmtblcreate))
         return 1;

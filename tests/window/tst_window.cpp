@@ -237,6 +237,8 @@ private slots:
     void runShowsTheMainWindowUntilItIsClosed();
     void realProgramStopsWhenItCannotStart_data();
     void realProgramStopsWhenItCannotStart();
+    void realProgramWithoutADisplayEndsWithOneLine_data();
+    void realProgramWithoutADisplayEndsWithOneLine();
 
     // Create
     void createMakesFillsAndShowsTheTable_data();
@@ -637,6 +639,56 @@ void TestWindow::realProgramStopsWhenItCannotStart()
     QCOMPARE(boxes.first().icon, int(QMessageBox::Critical));
     QVERIFY2(boxes.first().text.contains(mentions), qPrintable(boxes.first().text));
     QVERIFY2(boxes.first().text.endsWith(QLatin1Char('.')), qPrintable(boxes.first().text));
+}
+
+void TestWindow::realProgramWithoutADisplayEndsWithOneLine_data()
+{
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; null: not set
+    QTest::addColumn<QString>("display");  // DISPLAY; null: not set
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("no display at all") << QString() << QString() << "DISPLAY";
+    QTest::newRow("xcb asked for, no display") << "xcb" << QString() << "DISPLAY";
+    QTest::newRow("a display nobody serves") << QString() << ":4093" << ":4093";
+    QTest::newRow("a window system not installed") << "nosuchsystem" << QString() << "nosuchsystem";
+}
+
+// Started where no window can be shown, the real program says so in one line
+// and ends with status 1, instead of the toolkit's abort.
+void TestWindow::realProgramWithoutADisplayEndsWithOneLine()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, mentions);
+
+    const QString program = qEnvironmentVariable("TBLCREATE_PROGRAM");
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(QStringLiteral("TBLCREATE_PROGRAM: ") + program));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+        environment.remove(QString::fromLatin1(variable));
+    if (!platform.isNull())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!display.isNull())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("DBENGINE_CONFIG"), m_db->configPath());
+    child.setProcessEnvironment(environment);
+    child.start(program, {});
+    QVERIFY(child.waitForStarted());
+    const bool finished = child.waitForFinished(120000); // only keeps a hang from blocking the run
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QVERIFY2(finished, "the program kept running");
+    const QString standardError = QString::fromLocal8Bit(child.readAllStandardError());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+    QVERIFY2(standardError.endsWith(QLatin1Char('\n')) && standardError.count(QLatin1Char('\n')) == 1,
+             qPrintable(standardError));
+    QVERIFY2(standardError.startsWith(QStringLiteral("%1: no display").arg(QFileInfo(program).fileName())),
+             qPrintable(standardError));
+    QVERIFY2(standardError.contains(mentions), qPrintable(standardError));
+    QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "student"}));
 }
 
 // ------------------------------------------------------------------ Create
