@@ -273,6 +273,9 @@ private slots:
     void clickingARowMakesItCurrent();
     void gridKeysMoveTheDataSet_data();
     void gridKeysMoveTheDataSet();
+    void gridTabWalksTheCells_data();
+    void gridTabWalksTheCells();
+    void gridTabLeavesAnEmptyResult();
     void dataSetMovesScrollTheGrid();
     void scrollingToTheEndShowsTheLastRows();
     void aKeyAfterScrollingAwayBringsTheCurrentRowBack();
@@ -1112,6 +1115,91 @@ void TestComponents::gridKeysMoveTheDataSet()
     QCOMPARE(bench.query.Bof(), bof);
     QCOMPARE(bench.query.Eof(), eof);
     verifyGridFollowsDataSet(bench);
+}
+
+void TestComponents::gridTabWalksTheCells_data()
+{
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<int>("startColumn"); // as shown, left to right
+    QTest::addColumn<bool>("columnsSwapped");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<qint64>("row");
+    QTest::addColumn<int>("column"); // -1: the focus left the grid
+
+    const int none = int(Qt::NoModifier);
+    const int shift = int(Qt::ShiftModifier);
+    const int control = int(Qt::ControlModifier);
+    const int tab = int(Qt::Key_Tab);
+    const int backtab = int(Qt::Key_Backtab);
+    QTest::newRow("Tab to the next cell") << qint64(5) << 0 << false << tab << none << qint64(5) << 1;
+    QTest::newRow("Tab from a row's last cell") << qint64(5) << 1 << false << tab << none << qint64(6) << 0;
+    QTest::newRow("Shift+Tab to the previous cell") << qint64(5) << 1 << false << tab << shift << qint64(5) << 0;
+    QTest::newRow("Backtab, as X sends Shift+Tab") << qint64(5) << 1 << false << backtab << shift << qint64(5) << 0;
+    QTest::newRow("Shift+Tab from a row's first cell") << qint64(5) << 0 << false << backtab << shift << qint64(4)
+                                                       << 1;
+    QTest::newRow("Tab across the first page") << qint64(255) << 1 << false << tab << none << qint64(256) << 0;
+    QTest::newRow("Tab in the last row's first cell") << qint64(599) << 0 << false << tab << none << qint64(599) << 1;
+    QTest::newRow("Tab in the last cell of the last row") << qint64(599) << 1 << false << tab << none << qint64(599)
+                                                          << -1;
+    QTest::newRow("Shift+Tab in the first cell of the first row") << qint64(0) << 0 << false << backtab << shift
+                                                                  << qint64(0) << -1;
+    QTest::newRow("Ctrl+Tab") << qint64(5) << 0 << false << tab << control << qint64(5) << -1;
+    QTest::newRow("Ctrl+Shift+Tab") << qint64(5) << 1 << false << backtab << (control | shift) << qint64(5) << -1;
+    QTest::newRow("Tab follows the columns as shown") << qint64(5) << 0 << true << tab << none << qint64(5) << 1;
+    QTest::newRow("Tab past the last column as shown") << qint64(5) << 1 << true << tab << none << qint64(6) << 0;
+}
+
+// Tab never moves the current row anywhere but to the neighbouring cell's
+// row, and at the ends of the result (or with Ctrl) the focus leaves the grid.
+void TestComponents::gridTabWalksTheCells()
+{
+    QFETCH(qint64, start);
+    QFETCH(int, startColumn);
+    QFETCH(bool, columnsSwapped);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(qint64, row);
+    QFETCH(int, column);
+
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    QHeaderView *titles = bench.view()->horizontalHeader();
+    if (columnsSwapped)
+        titles->moveSection(0, 1);
+    bench.query.MoveBy(start);
+    bench.view()->setFocus();
+    const QModelIndex current = bench.view()->currentIndex();
+    bench.view()->setCurrentIndex(bench.model()->index(current.row(), titles->logicalIndex(startColumn)));
+    QCOMPARE(bench.query.RecNo(), start);
+
+    QTest::keyClick(bench.view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(bench.query.RecNo(), row);
+    verifyGridFollowsDataSet(bench);
+    QWidget *focus = QApplication::focusWidget();
+    if (column < 0) {
+        QVERIFY(focus);
+        QVERIFY2(focus != bench.grid && !bench.grid->isAncestorOf(focus),
+                 focus->metaObject()->className());
+        QCOMPARE(focus, bench.edit); // the window's only other tab stop
+    } else {
+        QCOMPARE(focus, bench.view());
+        QCOMPARE(titles->visualIndex(bench.view()->currentIndex().column()), column);
+    }
+}
+
+void TestComponents::gridTabLeavesAnEmptyResult()
+{
+    GridBench bench(0);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    bench.view()->setFocus();
+    QTest::keyClick(bench.view(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), bench.edit);
+    bench.view()->setFocus();
+    QTest::keyClick(bench.view(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), bench.edit);
 }
 
 void TestComponents::dataSetMovesScrollTheGrid()
