@@ -1,10 +1,28 @@
 #include "TForm.h"
 
+#include <QAccessibleWidget>
 #include <QWindow>
+
+namespace {
+// Qt presents a plain top-level widget to screen readers as a filler; a form
+// is a window (at-spi: a frame) named by its caption.
+QAccessibleInterface *accessibleForm(const QString &, QObject *object)
+{
+    auto *form = qobject_cast<TForm *>(object);
+    if (form && form->isWindow())
+        return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
+}
+} // namespace
 
 TForm::TForm(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool accessibleFormsInstalled = [] {
+        QAccessible::installFactory(&accessibleForm);
+        return true;
+    }();
+    Q_UNUSED(accessibleFormsInstalled);
 }
 
 void TForm::setOuterGeometry(const QRect &geometry)

@@ -3,12 +3,17 @@
 #include "ui_Unit1.h"
 
 #include "DataBindings.h"
+#include "TDBGrid.h"
 #include "TDataSource.h"
 #include "TEdit.h"
-#include "TSpeedButton.h"
+#include "TGroupBox.h"
+#include "TLabel.h"
 #include "TMessageBox.h"
 #include "TQuery.h"
+#include "TSpeedButton.h"
 #include "TableStatements.h"
+
+#include <QTableView>
 
 Tfrmtblcreate *frmtblcreate = nullptr;
 
@@ -42,12 +47,29 @@ Tfrmtblcreate::Tfrmtblcreate(QWidget *parent)
     connect(Edit1, &QLineEdit::returnPressed, btntblcreate, &QAbstractButton::click);
     connect(Edit2, &QLineEdit::returnPressed, btntbldelete, &QAbstractButton::click);
 
+    nameForScreenReaders();
+
     DataBindings::configureQuery1(*Query1);
     DataBindings::bind(*DataSource1, *Query1, *DBGrid1, *DBNavigator1);
     Query1->setActive(true);
 }
 
 Tfrmtblcreate::~Tfrmtblcreate() = default;
+
+// Both edits carry the same label, so a screen reader names each together
+// with its group; the label leads to its edit (Alt+underline, where a label
+// has one). The grid has no title on screen.
+void Tfrmtblcreate::nameForScreenReaders()
+{
+    const auto nameEdit = [](TEdit *edit, TLabel *label, TGroupBox *group) {
+        label->setBuddy(edit);
+        edit->setAccessibleName(label->text() + QStringLiteral(" (") + group->title() + QLatin1Char(')'));
+    };
+    nameEdit(Edit1, Label1, GroupBox1);
+    nameEdit(Edit2, Label2, GroupBox2);
+    DBGrid1->setAccessibleName(QStringLiteral("테이블 내용"));
+    DBGrid1->view()->setAccessibleName(DBGrid1->accessibleName());
+}
 
 void Tfrmtblcreate::replaceStatement(const QStringList &lines)
 {
