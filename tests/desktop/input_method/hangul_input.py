@@ -13,127 +13,19 @@ holds, 1 with a message otherwise.
 """
 
 import os
-import sqlite3
 import subprocess
 import sys
-import tempfile
 import time
 
-import pyatspi
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from desktop_program import (  # noqa: E402
+    TIMEOUT, Failure, Session, click, expect, press, run, text_of, wait_for)
 
-TIMEOUT = 30.0       # seconds any awaited state may take on a loaded machine
-SETTLE = 1.5         # seconds a text must stay unchanged to count as final
+SETTLE = 1.5  # seconds a text must stay unchanged to count as final
 
 # The 2-set keys of 성적: the last syllable 적 is still being composed after them.
 KEYS_SEONGJEOK = ["t", "j", "d", "w", "j", "r"]
 SEONGJEOK = "성적"
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, timeout=TIMEOUT):
-    """Polls `probe` until it returns something true; returns that."""
-    deadline = time.monotonic() + timeout
-    last_error = None
-    while time.monotonic() < deadline:
-        try:
-            value = probe()
-            if value:
-                return value
-        except Exception as error:  # at-spi objects come and go with the boxes
-            last_error = error
-        time.sleep(0.05)
-    raise Failure(f"timed out waiting for {what}" + (f" ({last_error})" if last_error else ""))
-
-
-def run(*command, **kwargs):
-    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
-
-
-def xdotool(*args):
-    run("xdotool", *args)
-
-
-def press(*keys):
-    xdotool("key", "--delay", "60", *keys)
-
-
-# ---------------------------------------------------------------- at-spi
-
-def walk(accessible):
-    yield accessible
-    for child in accessible:
-        if child is not None:
-            yield from walk(child)
-
-
-def application():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "tblcreate":
-            return app
-    return None
-
-
-def main_window(app):
-    for child in app:
-        if child is not None and child.getRoleName() != "dialog" and child.getRoleName() != "alert" \
-                and any(a.getRoleName() == "table" for a in walk(child)):
-            return child
-    return None
-
-
-def box(app):
-    """The modal box on screen, or None."""
-    for child in app:
-        if child is not None and child.getRoleName() in ("dialog", "alert") and \
-                child.getState().contains(pyatspi.STATE_SHOWING):
-            return child
-    return None
-
-
-def box_text(dialog):
-    return " | ".join(a.name for a in walk(dialog) if a.getRoleName() == "label" and a.name)
-
-
-def text_of(accessible):
-    text = accessible.queryText()
-    return text.getText(0, text.characterCount)
-
-
-def centre(accessible):
-    extents = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return extents.x + extents.width // 2, extents.y + extents.height // 2
-
-
-def click(accessible):
-    x, y = centre(accessible)
-    xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
-
-
-class Window:
-    """The program's window as a screen reader sees it."""
-
-    def __init__(self):
-        self.app = wait_for("the program on the accessibility bus", application)
-        window = wait_for("the main window", lambda: main_window(self.app))
-        edits = [a for a in walk(window) if a.getRoleName() == "text"]
-        buttons = {a.name: a for a in walk(window) if a.getRoleName() == "push button"}
-        if len(edits) != 2 or "생성" not in buttons or "삭제" not in buttons:
-            raise Failure(f"unexpected window: edits {len(edits)}, buttons {sorted(buttons)}")
-        self.edit1, self.edit2 = sorted(edits, key=lambda a: centre(a)[0])
-        self.create = buttons["생성"]
-        self.delete = buttons["삭제"]
-
-    def wait_box(self, containing):
-        dialog = wait_for(f"a box saying '{containing}'",
-                          lambda: (d := box(self.app)) is not None and containing in box_text(d) and d)
-        wait_for("the box to take the focus", lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE))
-        return dialog
-
-    def wait_no_box(self):
-        wait_for("the box to close", lambda: box(self.app) is None)
 
 
 def settled_text(edit):
@@ -152,36 +44,12 @@ def settled_text(edit):
     return text
 
 
-def expect(what, actual, wanted):
-    if actual != wanted:
-        raise Failure(f"{what}: got {actual!r}, wanted {wanted!r}")
-    print(f"ok: {what}: {actual!r}")
-
-
-# ---------------------------------------------------------------- database
-
-class Database:
-    def __init__(self, folder, source_dir):
-        self.path = os.path.join(folder, "haksa.db")
-        run(os.path.join(source_dir, "scripts", "make-demo-db"), self.path)
-        self.config = os.path.join(folder, "aliases.ini")
-        with open(self.config, "w", encoding="utf-8") as file:
-            file.write(f'[haksa]\ndriver = sqlite\ndatabase = "{self.path}"\n')
-
-    def tables(self):
-        connection = sqlite3.connect(f"file:{self.path}?mode=ro", uri=True)
-        try:
-            return {row[0] for row in connection.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
-        finally:
-            connection.close()
-
-
 # ---------------------------------------------------------------- input methods
 
 class InputMethod:
-    def __init__(self, framework, folder):
+    def __init__(self, framework, session):
         self.framework = framework
-        self.log = open(os.path.join(folder, f"{framework}.log"), "w")
+        self.log = session.log_file(f"{framework}.log")
         if framework == "ibus":
             self.module = "ibus"
             self.process = subprocess.Popen(["ibus-daemon", "--replace", "--panel=disable", "--xim"],
@@ -312,37 +180,16 @@ def create_by_enter(window, db, method):
     expect("Edit1 after the information box (Enter)", settled_text(window.edit1), "")
 
 
-def private_folders(folder):
-    """Gives this session its own runtime, configuration and cache folders, also
-    for the services the bus starts (the accessibility bus puts its socket
-    there), so that sessions running side by side never share them."""
-    for variable in ("XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
-        path = os.path.join(folder, variable.lower())
-        os.makedirs(path, mode=0o700)
-        os.environ[variable] = path
-    run("dbus-update-activation-environment", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-        "XDG_DATA_HOME")
-
-
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
     framework, program, source_dir = sys.argv[1:]
-    folder = tempfile.mkdtemp(prefix="hangul-", dir=os.environ.get("DESKTOP_SESSION_DIR"))
-    private_folders(folder)
-    db = Database(folder, source_dir)
-    # The accessibility bus must run before the program asks for it.
-    run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-        "org.a11y.Bus.GetAddress")
-    method = InputMethod(framework, folder)
-    environment = dict(os.environ, QT_IM_MODULE=method.module, QT_QPA_PLATFORM="xcb",
-                       QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                       DBENGINE_CONFIG=db.config, LANG="C.UTF-8")
-    program_log = open(os.path.join(folder, "program.log"), "w")
-    process = subprocess.Popen([program], env=environment, stdout=program_log, stderr=subprocess.STDOUT)
+    session = Session(f"hangul-{framework}", source_dir)
+    method = InputMethod(framework, session)
     try:
-        window = Window()
+        window = session.start(program, QT_IM_MODULE=method.module)
+        db = session.db
         create_by_click(window, db, method)
         create_after_error(window, db, method)
         delete_cancelled_then_confirmed(window, db, method)
@@ -351,13 +198,10 @@ def main():
         return 0
     except Failure as failure:
         print(f"FAIL ({framework}): {failure}", file=sys.stderr)
-        for log in ("program.log", f"{framework}.log"):
-            with open(os.path.join(folder, log), encoding="utf-8", errors="replace") as file:
-                print(f"--- {log}\n{file.read()[-3000:]}", file=sys.stderr)
+        session.print_logs(sys.stderr)
         return 1
     finally:
-        process.terminate()
-        process.wait(10)
+        session.stop()
         method.stop()
 
 
