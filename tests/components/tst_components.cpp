@@ -16,6 +16,7 @@
 #include "TSpeedButton.h"
 #include "TestDatabase.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -263,6 +264,7 @@ private slots:
     void navigatorFollowsTheDataSet_data();
     void navigatorFollowsTheDataSet();
     void navigatorButtonsMoveTheDataSet();
+    void formIsAWindowToScreenReaders();
     void navigatorButtonsAreHintedAndNeverTakeFocus();
 
     // TDBGrid
@@ -875,6 +877,26 @@ void TestComponents::navigatorButtonsMoveTheDataSet()
     QCOMPARE(QApplication::focusWidget(), bench.edit);
 }
 
+// Qt presents a plain top-level widget as a filler; a form is a window named
+// by its caption, and a form placed inside another widget stays what it was.
+void TestComponents::formIsAWindowToScreenReaders()
+{
+    TForm form;
+    form.setWindowTitle(QStringLiteral("db생성과 삭제예제"));
+    form.resize(200, 100);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&form);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("db생성과 삭제예제"));
+
+    auto *inner = new TForm(&form);
+    QAccessibleInterface *innerAccessible = QAccessible::queryAccessibleInterface(inner);
+    QVERIFY(innerAccessible);
+    QVERIFY(innerAccessible->role() != QAccessible::Window);
+}
+
 void TestComponents::navigatorButtonsAreHintedAndNeverTakeFocus()
 {
     TDBNavigator navigator;
@@ -885,6 +907,11 @@ void TestComponents::navigatorButtonsAreHintedAndNeverTakeFocus()
     for (int which = TDBNavigator::nbFirst; which <= TDBNavigator::nbLast; ++which) {
         QToolButton *button = navigator.button(TDBNavigator::Button(which));
         QCOMPARE(button->toolTip(), hints.at(which));
+        // A screen reader names the button by its hint, having no arrow to show.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QCOMPARE(accessible->text(QAccessible::Name), hints.at(which));
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         QVERIFY(!button->icon().isNull());
         QVERIFY(!button->isEnabled()); // nothing to move yet

@@ -18,6 +18,7 @@
 #include "TestDatabase.h"
 #include "Unit1.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -226,6 +227,8 @@ private slots:
     void windowCaptionAndPlace();
     void editsAndGridTakeComposedInput();
     void tabOrder();
+    void screenReadersNameEveryControl_data();
+    void screenReadersNameEveryControl();
     void editsStartWithOneBlank();
     void resizingMovesNothing_data();
     void resizingMovesNothing();
@@ -432,6 +435,30 @@ void TestWindow::tabOrder()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), w.Edit1);
 
+    // The grid lets the keyboard go: Ctrl+Tab on to Edit1, Ctrl+Shift+Tab back
+    // to Edit2, without moving the students' current row.
+    QTableView *grid = w.DBGrid1->view();
+    w.Query1->MoveBy(7);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), w.Edit1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), w.Edit2);
+    QCOMPARE(w.Query1->RecNo(), qint64(7));
+
+    // Tab walks all of the last student's cells, then leaves the grid.
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    grid->setFocus();
+    const qint64 last = w.Query1->RecNo();
+    for (int column = 1; column < w.DBGrid1->model()->columnCount(); ++column) {
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(grid->currentIndex().column(), column);
+    }
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.Edit1);
+    QCOMPARE(w.Query1->RecNo(), last);
+
     // Nothing else in the window takes the focus by Tab.
     const QList<QWidget *> tabStops = {w.Edit1, w.Edit2, w.DBGrid1->view()};
     for (QWidget *widget : w.findChildren<QWidget *>()) {
@@ -443,6 +470,39 @@ void TestWindow::tabOrder()
         QVERIFY2(inside, qPrintable(widget->objectName() + QLatin1Char(' ')
                                     + QString::fromLatin1(widget->metaObject()->className())));
     }
+}
+
+void TestWindow::screenReadersNameEveryControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("window") << "frmtblcreate" << int(QAccessible::Window) << "db생성과 삭제예제";
+    QTest::newRow("Edit1") << "Edit1" << int(QAccessible::EditableText) << "테이블명 (테이블 작성)";
+    QTest::newRow("Edit2") << "Edit2" << int(QAccessible::EditableText) << "테이블명 (테이블 삭제)";
+    QTest::newRow("btntblcreate") << "btntblcreate" << int(QAccessible::Button) << "생성";
+    QTest::newRow("btntbldelete") << "btntbldelete" << int(QAccessible::Button) << "삭제";
+    QTest::newRow("btntblclose") << "btntblclose" << int(QAccessible::Button) << "닫기";
+    QTest::newRow("grid") << "grid view" << int(QAccessible::Table) << "테이블 내용";
+}
+
+// What a screen reader announces; the labels lead to their edits.
+void TestWindow::screenReadersNameEveryControl()
+{
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    OPEN_WINDOW();
+    QWidget *widget = control == QLatin1String("grid view") ? static_cast<QWidget *>(w.DBGrid1->view())
+                      : control == w.objectName()           ? static_cast<QWidget *>(&w)
+                                                            : w.findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(w.Label1->buddy(), w.Edit1);
+    QCOMPARE(w.Label2->buddy(), w.Edit2);
 }
 
 void TestWindow::editsStartWithOneBlank()
