@@ -2,6 +2,7 @@
 
 #include "TApplication.h"
 #include "TEdit.h"
+#include "TForm.h"
 
 TSpeedButton::TSpeedButton(QWidget *parent)
     : QPushButton(parent)
@@ -18,5 +19,9 @@ void TSpeedButton::fireClick()
     // yet part of its text.
     if (auto *edit = qobject_cast<TEdit *>(QApplication::focusWidget()))
         edit->FinishComposition();
-    TApplication::Guard([this] { emit Click(this); });
+    const auto command = [this] { TApplication::Guard([this] { emit Click(this); }); };
+    if (auto *form = qobject_cast<TForm *>(window()))
+        form->RunCommand(command);
+    else
+        command();
 }

@@ -18,6 +18,7 @@
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QWindow>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -265,6 +266,8 @@ private slots:
     void navigatorFollowsTheDataSet();
     void navigatorButtonsMoveTheDataSet();
     void formIsAWindowToScreenReaders();
+    void formClosesOnceItsCommandHasEnded_data();
+    void formClosesOnceItsCommandHasEnded();
     void navigatorButtonsAreHintedAndNeverTakeFocus();
 
     // TDBGrid
@@ -895,6 +898,49 @@ void TestComponents::formIsAWindowToScreenReaders()
     QAccessibleInterface *innerAccessible = QAccessible::queryAccessibleInterface(inner);
     QVERIFY(innerAccessible);
     QVERIFY(innerAccessible->role() != QAccessible::Window);
+}
+
+void TestComponents::formClosesOnceItsCommandHasEnded_data()
+{
+    QTest::addColumn<bool>("byWindowSystem"); // otherwise by Close() in a handler
+    QTest::addColumn<bool>("nested");         // asked from a command run inside another
+    QTest::newRow("Close() in a handler") << false << false;
+    QTest::newRow("the window's close request") << true << false;
+    QTest::newRow("inside a nested command") << true << true;
+}
+
+void TestComponents::formClosesOnceItsCommandHasEnded()
+{
+    QFETCH(bool, byWindowSystem);
+    QFETCH(bool, nested);
+    TForm form;
+    form.resize(200, 100);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QStringList seen;
+    const auto askToClose = [&] {
+        if (byWindowSystem)
+            form.windowHandle()->close();
+        else
+            form.Close();
+        seen << (form.isVisible() ? "open after the request" : "closed at once");
+    };
+    form.RunCommand([&] {
+        if (nested)
+            form.RunCommand(askToClose);
+        else
+            askToClose();
+        seen << (form.isVisible() ? "open at the command's end" : "closed in the command");
+    });
+    QCOMPARE(seen, QStringList({"open after the request", "open at the command's end"}));
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.CommandRunning());
+
+    // Without a command running, a close is carried out at once.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Close();
+    QVERIFY(!form.isVisible());
 }
 
 void TestComponents::navigatorButtonsAreHintedAndNeverTakeFocus()
