@@ -8,6 +8,7 @@ Used from tests run inside scripts/desktop-session.
 import os
 import sqlite3
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -172,6 +173,7 @@ class Session:
             "org.a11y.Bus.GetAddress")
         self.process = None
         self.logs = []
+        self.cleanups = []
 
     def log_file(self, name):
         path = os.path.join(self.folder, name)
@@ -195,3 +197,21 @@ class Session:
         if self.process:
             self.process.terminate()
             self.process.wait(10)
+        for cleanup in reversed(self.cleanups):
+            cleanup()
+
+
+def run_checks(name, source_dir, checks):
+    """Runs `checks(session)` on a new session; the exit status: 0 when every
+    check held, 1 (with the logs) when one failed."""
+    session = Session(name, source_dir)
+    try:
+        checks(session)
+        print(f"PASS: {name}")
+        return 0
+    except Failure as failure:
+        print(f"FAIL ({name}): {failure}", file=sys.stderr)
+        session.print_logs(sys.stderr)
+        return 1
+    finally:
+        session.stop()

@@ -18,7 +18,7 @@ import sqlite3
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from desktop_program import Failure, Session, click, expect, press, text_of, wait_for  # noqa: E402
+from desktop_program import click, expect, press, run_checks, text_of, wait_for  # noqa: E402
 
 EXTRA_COURSES = 20000  # enrolments per student added to the demo's
 
@@ -46,36 +46,30 @@ def rows_of(db, table):
         connection.close()
 
 
+def close_while_creating(session, program):
+    enrolments = enlarge(session.db)
+    window = session.start(program)
+    click(window.edit1)
+    press("ctrl+a", "BackSpace", "b", "i", "g")
+    wait_for("the name typed", lambda: text_of(window.edit1) == "big")
+    click(window.create)
+    # The window manager's close request, while the statement runs.
+    press("alt+F4")
+    window.wait_box("big 테이블이 생성되었습니다")
+    expect("the window still open while the box shows", session.process.poll(), None)
+    expect("rows in the new table", rows_of(session.db, "big"), enrolments)
+    press("Return")
+    status = wait_for("the program to end",
+                      lambda: session.process.poll() is not None and (session.process.returncode,))
+    expect("the program's exit status", status[0], 0)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
     program, source_dir = sys.argv[1:]
-    session = Session("close-request", source_dir)
-    try:
-        enrolments = enlarge(session.db)
-        window = session.start(program)
-        click(window.edit1)
-        press("ctrl+a", "BackSpace", "b", "i", "g")
-        wait_for("the name typed", lambda: text_of(window.edit1) == "big")
-        click(window.create)
-        # The window manager's close request, while the statement runs.
-        press("alt+F4")
-        window.wait_box("big 테이블이 생성되었습니다")
-        expect("the window still open while the box shows", session.process.poll(), None)
-        expect("rows in the new table", rows_of(session.db, "big"), enrolments)
-        press("Return")
-        status = wait_for("the program to end", lambda: session.process.poll() is not None and
-                          (session.process.returncode,))
-        expect("the program's exit status", status[0], 0)
-        print("PASS")
-        return 0
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        session.print_logs(sys.stderr)
-        return 1
-    finally:
-        session.stop()
+    return run_checks("close-request", source_dir, lambda session: close_while_creating(session, program))
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from desktop_program import (  # noqa: E402
-    TIMEOUT, Failure, Session, click, expect, press, run, text_of, wait_for)
+    TIMEOUT, Failure, click, expect, press, run, run_checks, text_of, wait_for)
 
 SETTLE = 1.5  # seconds a text must stay unchanged to count as final
 
@@ -180,29 +180,23 @@ def create_by_enter(window, db, method):
     expect("Edit1 after the information box (Enter)", settled_text(window.edit1), "")
 
 
+def type_into_the_commands(session, framework, program):
+    method = InputMethod(framework, session)
+    session.cleanups.append(method.stop)
+    window = session.start(program, QT_IM_MODULE=method.module)
+    create_by_click(window, session.db, method)
+    create_after_error(window, session.db, method)
+    delete_cancelled_then_confirmed(window, session.db, method)
+    create_by_enter(window, session.db, method)
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
     framework, program, source_dir = sys.argv[1:]
-    session = Session(f"hangul-{framework}", source_dir)
-    method = InputMethod(framework, session)
-    try:
-        window = session.start(program, QT_IM_MODULE=method.module)
-        db = session.db
-        create_by_click(window, db, method)
-        create_after_error(window, db, method)
-        delete_cancelled_then_confirmed(window, db, method)
-        create_by_enter(window, db, method)
-        print(f"PASS: {framework}")
-        return 0
-    except Failure as failure:
-        print(f"FAIL ({framework}): {failure}", file=sys.stderr)
-        session.print_logs(sys.stderr)
-        return 1
-    finally:
-        session.stop()
-        method.stop()
+    return run_checks(f"hangul-{framework}", source_dir,
+                      lambda session: type_into_the_commands(session, framework, program))
 
 
 if __name__ == "__main__":

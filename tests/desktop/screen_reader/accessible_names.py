@@ -13,7 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from desktop_program import Failure, Session, expect, walk  # noqa: E402
+from desktop_program import expect, run_checks, walk  # noqa: E402
 
 CONTROL_ROLES = ("text", "push button", "table")
 
@@ -45,17 +45,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     program, source_dir = sys.argv[1:]
-    session = Session("screen-reader", source_dir)
-    try:
-        check(session.start(program))
-        print("PASS")
-        return 0
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        session.print_logs(sys.stderr)
-        return 1
-    finally:
-        session.stop()
+    return run_checks("screen-reader", source_dir, lambda session: check(session.start(program)))
 
 
 if __name__ == "__main__":
