@@ -114,16 +114,22 @@ def type_name(edit, method):
     raise Failure("the input method never switched to Hangul")
 
 
-def create_by_click(window, db, method):
+def create(window, db, method, by_enter):
+    """Runs the create command, by a click on 생성 or by Enter in the field,
+    while 적 is still being composed."""
+    way = "Enter" if by_enter else "a click"
     before = db.tables()
     type_name(window.edit1, method)
-    click(window.create)
+    if by_enter:
+        press("Return")
+    else:
+        click(window.create)
     window.wait_box("테이블이 생성되었습니다")
-    expect("created tables", db.tables() - before, {SEONGJEOK})
-    expect("Edit1 while the information box shows", settled_text(window.edit1), SEONGJEOK)
+    expect(f"tables created by {way}", db.tables() - before, {SEONGJEOK})
+    expect(f"Edit1 while the information box shows ({way})", settled_text(window.edit1), SEONGJEOK)
     press("Return")
     window.wait_no_box()
-    expect("Edit1 after the information box", settled_text(window.edit1), "")
+    expect(f"Edit1 after the information box ({way})", settled_text(window.edit1), "")
 
 
 def create_after_error(window, db, method):
@@ -143,11 +149,15 @@ def create_after_error(window, db, method):
     expect("Edit1 after the second error box", settled_text(window.edit1), SEONGJEOK)
 
 
-def delete_cancelled_then_confirmed(window, db, method):
+def ask_to_delete(window, method, what):
     type_name(window.edit2, method)
     click(window.delete)
     window.wait_box("테이블을 삭제할까")
-    expect("Edit2 while the confirmation shows", settled_text(window.edit2), SEONGJEOK)
+    expect(f"Edit2 while the confirmation shows ({what})", settled_text(window.edit2), SEONGJEOK)
+
+
+def delete_cancelled_then_confirmed(window, db, method):
+    ask_to_delete(window, method, "to be cancelled")
     press("Escape")
     window.wait_box("테이블 삭제가 취소")
     expect("Edit2 while the cancellation shows", settled_text(window.edit2), SEONGJEOK)
@@ -156,10 +166,7 @@ def delete_cancelled_then_confirmed(window, db, method):
     expect("Edit2 after the cancelled delete", settled_text(window.edit2), SEONGJEOK)
     expect("table kept", SEONGJEOK in db.tables(), True)
 
-    type_name(window.edit2, method)
-    click(window.delete)
-    window.wait_box("테이블을 삭제할까")
-    expect("Edit2 while the confirmation shows again", settled_text(window.edit2), SEONGJEOK)
+    ask_to_delete(window, method, "to be confirmed")
     press("Return")
     window.wait_box("테이블이 삭제되었다")
     expect("table dropped", SEONGJEOK in db.tables(), False)
@@ -168,26 +175,14 @@ def delete_cancelled_then_confirmed(window, db, method):
     expect("Edit2 after the delete", settled_text(window.edit2), "")
 
 
-def create_by_enter(window, db, method):
-    before = db.tables()
-    type_name(window.edit1, method)
-    press("Return")
-    window.wait_box("테이블이 생성되었습니다")
-    expect("tables created by Enter", db.tables() - before, {SEONGJEOK})
-    expect("Edit1 while the information box shows (Enter)", settled_text(window.edit1), SEONGJEOK)
-    press("Return")
-    window.wait_no_box()
-    expect("Edit1 after the information box (Enter)", settled_text(window.edit1), "")
-
-
 def type_into_the_commands(session, framework, program):
     method = InputMethod(framework, session)
     session.cleanups.append(method.stop)
     window = session.start(program, QT_IM_MODULE=method.module)
-    create_by_click(window, session.db, method)
+    create(window, session.db, method, by_enter=False)
     create_after_error(window, session.db, method)
     delete_cancelled_then_confirmed(window, session.db, method)
-    create_by_enter(window, session.db, method)
+    create(window, session.db, method, by_enter=True)
 
 
 def main():
