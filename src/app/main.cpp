@@ -1,10 +1,15 @@
+#include "DisplayFailureExit.h"
 #include "ProgramIcon.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
+#include <optional>
+
 int main(int argc, char *argv[])
 {
+    std::optional<DisplayFailureExit> noDisplay(std::in_place, argv[0]);
     TApplication Application(argc, argv);
+    noDisplay.reset();
     Application.setWindowIcon(ProgramIcon::load());
     Application.setDesktopFileName(ProgramIcon::desktopFileName());
     Application.Initialize();

@@ -94,6 +94,7 @@ TDBGrid::TDBGrid(QWidget *parent)
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     m_scrollBar->setRange(0, 0);
+    m_scrollBar->setFocusPolicy(Qt::NoFocus);
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &TDBGrid::scrolledTo);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::viewCurrentChanged);
     connect(m_model, &TDBGridModel::readFailed, this, &TDBGrid::readFailed, Qt::QueuedConnection);
@@ -250,10 +251,54 @@ void TDBGrid::moveDataSet(const std::function<void(TQuery &)> &move)
     });
 }
 
+// Tab walks the cells in the order the titles show them, row after row. At
+// either end of the result it leaves the grid, as Ctrl+Tab always does, so
+// the keyboard is never caught in it.
+void TDBGrid::tabKey(bool forward, bool control)
+{
+    if (control || !moveToNeighbourCell(forward))
+        focusNextPrevChild(forward);
+}
+
+bool TDBGrid::moveToNeighbourCell(bool forward)
+{
+    TQuery *query = dataSet();
+    const QModelIndex current = m_view->currentIndex();
+    const int columns = m_model->columnCount();
+    if (!query || !query->Active() || !current.isValid() || columns == 0)
+        return false;
+    const QHeaderView *titles = m_view->horizontalHeader();
+    const int next = titles->visualIndex(current.column()) + (forward ? 1 : -1);
+    if (next >= 0 && next < columns) {
+        showColumn(titles->logicalIndex(next));
+        return true;
+    }
+    const qint64 row = query->RecNo();
+    moveDataSet([forward](TQuery &q) { forward ? q.Next() : q.Prior(); });
+    if (query->RecNo() == row)
+        return false;
+    showColumn(titles->logicalIndex(forward ? 0 : columns - 1));
+    return true;
+}
+
+void TDBGrid::showColumn(int column)
+{
+    SyncGuard sync(m_syncing);
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid())
+        m_view->setCurrentIndex(m_model->index(current.row(), column));
+}
+
 bool TDBGrid::handleKey(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool control = modifiers & Qt::ControlModifier;
     switch (key) {
+    case Qt::Key_Tab:
+        tabKey(!(modifiers & Qt::ShiftModifier), control);
+        return true;
+    case Qt::Key_Backtab:
+        tabKey(false, control);
+        return true;
     case Qt::Key_Up: moveDataSet([](TQuery &q) { q.Prior(); }); return true;
     case Qt::Key_Down: moveDataSet([](TQuery &q) { q.Next(); }); return true;
     case Qt::Key_PageUp: moveDataSet([this](TQuery &q) { q.MoveBy(-fullyVisibleRows()); }); return true;

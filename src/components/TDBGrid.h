@@ -10,7 +10,8 @@ class TDBGridModel;
 // A read-only grid over the dataset of a data source: one column per field,
 // titled with the field's name, an indicator column marking the current row,
 // lines between cells; columns are resized and reordered by dragging their
-// titles and Tab moves between cells.
+// titles. Tab and Shift+Tab move between cells, row after row, and leave the
+// grid at the ends of the result; Ctrl+Tab and Ctrl+Shift+Tab leave it at once.
 //
 // The grid lays out only the rows it shows. Its vertical scroll bar spans the
 // rows known so far and grows as more are read, so opening a result never
@@ -52,6 +53,9 @@ private:
     void viewCurrentChanged();
     void readFailed(const QString &message);
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    void tabKey(bool forward, bool control);
+    bool moveToNeighbourCell(bool forward);
+    void showColumn(int column);
     void showWindow(qint64 top);
     void updateScrollRange();
     int rowHeight() const;

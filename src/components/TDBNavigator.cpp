@@ -36,6 +36,7 @@ TDBNavigator::TDBNavigator(QWidget *parent)
         button->setObjectName(QString::fromLatin1(buttonHints[which]).section(QLatin1Char(' '), 0, 0));
         button->setIcon(arrowIcon(Button(which)));
         button->setToolTip(QString::fromLatin1(buttonHints[which]));
+        button->setAccessibleName(button->toolTip()); // a screen reader has no arrows to show
         button->setFocusPolicy(Qt::NoFocus);
         button->setEnabled(false);
         connect(button, &QToolButton::clicked, this, [this, which] { press(Button(which)); });

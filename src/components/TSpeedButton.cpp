@@ -2,9 +2,7 @@
 
 #include "TApplication.h"
 #include "TEdit.h"
-
-#include <QGuiApplication>
-#include <QInputMethod>
+#include "TForm.h"
 
 TSpeedButton::TSpeedButton(QWidget *parent)
     : QPushButton(parent)
@@ -18,9 +16,12 @@ TSpeedButton::TSpeedButton(QWidget *parent)
 void TSpeedButton::fireClick()
 {
     // The focus stays in the edit, so the syllable being composed there is not
-    // yet part of its text: commit it before the handler reads the text.
-    QGuiApplication::inputMethod()->commit();
+    // yet part of its text.
     if (auto *edit = qobject_cast<TEdit *>(QApplication::focusWidget()))
-        edit->CommitComposition(); // what the platform's input method did not commit
-    TApplication::Guard([this] { emit Click(this); });
+        edit->FinishComposition();
+    const auto command = [this] { TApplication::Guard([this] { emit Click(this); }); };
+    if (auto *form = qobject_cast<TForm *>(window()))
+        form->RunCommand(command);
+    else
+        command();
 }

@@ -3,10 +3,17 @@
 #include "ui_Unit1.h"
 
 #include "DataBindings.h"
+#include "TDBGrid.h"
 #include "TDataSource.h"
+#include "TEdit.h"
+#include "TGroupBox.h"
+#include "TLabel.h"
 #include "TMessageBox.h"
 #include "TQuery.h"
+#include "TSpeedButton.h"
 #include "TableStatements.h"
+
+#include <QTableView>
 
 Tfrmtblcreate *frmtblcreate = nullptr;
 
@@ -35,6 +42,12 @@ Tfrmtblcreate::Tfrmtblcreate(QWidget *parent)
     connect(btntblcreate, &TSpeedButton::Click, this, &Tfrmtblcreate::btntblcreateClick);
     connect(btntbldelete, &TSpeedButton::Click, this, &Tfrmtblcreate::btntbldeleteClick);
     connect(btntblclose, &TSpeedButton::Click, this, &Tfrmtblcreate::btntblcloseClick);
+    // The buttons never take the focus; Enter in an edit is the keyboard's way
+    // to the command beside it, and runs exactly what a click runs.
+    connect(Edit1, &QLineEdit::returnPressed, btntblcreate, &QAbstractButton::click);
+    connect(Edit2, &QLineEdit::returnPressed, btntbldelete, &QAbstractButton::click);
+
+    nameForScreenReaders();
 
     DataBindings::configureQuery1(*Query1);
     DataBindings::bind(*DataSource1, *Query1, *DBGrid1, *DBNavigator1);
@@ -42,6 +55,21 @@ Tfrmtblcreate::Tfrmtblcreate(QWidget *parent)
 }
 
 Tfrmtblcreate::~Tfrmtblcreate() = default;
+
+// Both edits carry the same label, so a screen reader names each together
+// with its group; the label leads to its edit (Alt+underline, where a label
+// has one). The grid has no title on screen.
+void Tfrmtblcreate::nameForScreenReaders()
+{
+    const auto nameEdit = [](TEdit *edit, TLabel *label, TGroupBox *group) {
+        label->setBuddy(edit);
+        edit->setAccessibleName(label->text() + QStringLiteral(" (") + group->title() + QLatin1Char(')'));
+    };
+    nameEdit(Edit1, Label1, GroupBox1);
+    nameEdit(Edit2, Label2, GroupBox2);
+    DBGrid1->setAccessibleName(QStringLiteral("테이블 내용"));
+    DBGrid1->view()->setAccessibleName(DBGrid1->accessibleName());
+}
 
 void Tfrmtblcreate::replaceStatement(const QStringList &lines)
 {

@@ -52,6 +52,7 @@ public:
     void btntblcloseClick(QObject *Sender);
 
 private:
+    void nameForScreenReaders();
     void replaceStatement(const QStringList &lines);
 
     std::unique_ptr<Ui::Tfrmtblcreate> ui;

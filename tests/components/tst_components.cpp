@@ -16,7 +16,9 @@
 #include "TSpeedButton.h"
 #include "TestDatabase.h"
 
+#include <QAccessible>
 #include <QHeaderView>
+#include <QWindow>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -27,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -262,6 +265,9 @@ private slots:
     void navigatorFollowsTheDataSet_data();
     void navigatorFollowsTheDataSet();
     void navigatorButtonsMoveTheDataSet();
+    void formIsAWindowToScreenReaders();
+    void formClosesOnceItsCommandHasEnded_data();
+    void formClosesOnceItsCommandHasEnded();
     void navigatorButtonsAreHintedAndNeverTakeFocus();
 
     // TDBGrid
@@ -272,6 +278,9 @@ private slots:
     void clickingARowMakesItCurrent();
     void gridKeysMoveTheDataSet_data();
     void gridKeysMoveTheDataSet();
+    void gridTabWalksTheCells_data();
+    void gridTabWalksTheCells();
+    void gridTabLeavesAnEmptyResult();
     void dataSetMovesScrollTheGrid();
     void scrollingToTheEndShowsTheLastRows();
     void aKeyAfterScrollingAwayBringsTheCurrentRowBack();
@@ -308,6 +317,9 @@ private:
 
 void TestComponents::initTestCase()
 {
+    // No input method runs here to commit a composition when reset: the edits
+    // need not wait long before committing it themselves.
+    TEdit::setCommitWait(std::chrono::milliseconds(100));
     m_db = std::make_unique<TestDatabase>();
     QVERIFY(m_db->isValid());
     for (int rows : numberTableSizes) {
@@ -868,6 +880,69 @@ void TestComponents::navigatorButtonsMoveTheDataSet()
     QCOMPARE(QApplication::focusWidget(), bench.edit);
 }
 
+// Qt presents a plain top-level widget as a filler; a form is a window named
+// by its caption, and a form placed inside another widget stays what it was.
+void TestComponents::formIsAWindowToScreenReaders()
+{
+    TForm form;
+    form.setWindowTitle(QStringLiteral("db생성과 삭제예제"));
+    form.resize(200, 100);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&form);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("db생성과 삭제예제"));
+
+    auto *inner = new TForm(&form);
+    QAccessibleInterface *innerAccessible = QAccessible::queryAccessibleInterface(inner);
+    QVERIFY(innerAccessible);
+    QVERIFY(innerAccessible->role() != QAccessible::Window);
+}
+
+void TestComponents::formClosesOnceItsCommandHasEnded_data()
+{
+    QTest::addColumn<bool>("byWindowSystem"); // otherwise by Close() in a handler
+    QTest::addColumn<bool>("nested");         // asked from a command run inside another
+    QTest::newRow("Close() in a handler") << false << false;
+    QTest::newRow("the window's close request") << true << false;
+    QTest::newRow("inside a nested command") << true << true;
+}
+
+void TestComponents::formClosesOnceItsCommandHasEnded()
+{
+    QFETCH(bool, byWindowSystem);
+    QFETCH(bool, nested);
+    TForm form;
+    form.resize(200, 100);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QStringList seen;
+    const auto askToClose = [&] {
+        if (byWindowSystem)
+            form.windowHandle()->close();
+        else
+            form.Close();
+        seen << (form.isVisible() ? "open after the request" : "closed at once");
+    };
+    form.RunCommand([&] {
+        if (nested)
+            form.RunCommand(askToClose);
+        else
+            askToClose();
+        seen << (form.isVisible() ? "open at the command's end" : "closed in the command");
+    });
+    QCOMPARE(seen, QStringList({"open after the request", "open at the command's end"}));
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.CommandRunning());
+
+    // Without a command running, a close is carried out at once.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Close();
+    QVERIFY(!form.isVisible());
+}
+
 void TestComponents::navigatorButtonsAreHintedAndNeverTakeFocus()
 {
     TDBNavigator navigator;
@@ -878,6 +953,11 @@ void TestComponents::navigatorButtonsAreHintedAndNeverTakeFocus()
     for (int which = TDBNavigator::nbFirst; which <= TDBNavigator::nbLast; ++which) {
         QToolButton *button = navigator.button(TDBNavigator::Button(which));
         QCOMPARE(button->toolTip(), hints.at(which));
+        // A screen reader names the button by its hint, having no arrow to show.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QCOMPARE(accessible->text(QAccessible::Name), hints.at(which));
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         QVERIFY(!button->icon().isNull());
         QVERIFY(!button->isEnabled()); // nothing to move yet
@@ -1108,6 +1188,91 @@ void TestComponents::gridKeysMoveTheDataSet()
     QCOMPARE(bench.query.Bof(), bof);
     QCOMPARE(bench.query.Eof(), eof);
     verifyGridFollowsDataSet(bench);
+}
+
+void TestComponents::gridTabWalksTheCells_data()
+{
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<int>("startColumn"); // as shown, left to right
+    QTest::addColumn<bool>("columnsSwapped");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<qint64>("row");
+    QTest::addColumn<int>("column"); // -1: the focus left the grid
+
+    const int none = int(Qt::NoModifier);
+    const int shift = int(Qt::ShiftModifier);
+    const int control = int(Qt::ControlModifier);
+    const int tab = int(Qt::Key_Tab);
+    const int backtab = int(Qt::Key_Backtab);
+    QTest::newRow("Tab to the next cell") << qint64(5) << 0 << false << tab << none << qint64(5) << 1;
+    QTest::newRow("Tab from a row's last cell") << qint64(5) << 1 << false << tab << none << qint64(6) << 0;
+    QTest::newRow("Shift+Tab to the previous cell") << qint64(5) << 1 << false << tab << shift << qint64(5) << 0;
+    QTest::newRow("Backtab, as X sends Shift+Tab") << qint64(5) << 1 << false << backtab << shift << qint64(5) << 0;
+    QTest::newRow("Shift+Tab from a row's first cell") << qint64(5) << 0 << false << backtab << shift << qint64(4)
+                                                       << 1;
+    QTest::newRow("Tab across the first page") << qint64(255) << 1 << false << tab << none << qint64(256) << 0;
+    QTest::newRow("Tab in the last row's first cell") << qint64(599) << 0 << false << tab << none << qint64(599) << 1;
+    QTest::newRow("Tab in the last cell of the last row") << qint64(599) << 1 << false << tab << none << qint64(599)
+                                                          << -1;
+    QTest::newRow("Shift+Tab in the first cell of the first row") << qint64(0) << 0 << false << backtab << shift
+                                                                  << qint64(0) << -1;
+    QTest::newRow("Ctrl+Tab") << qint64(5) << 0 << false << tab << control << qint64(5) << -1;
+    QTest::newRow("Ctrl+Shift+Tab") << qint64(5) << 1 << false << backtab << (control | shift) << qint64(5) << -1;
+    QTest::newRow("Tab follows the columns as shown") << qint64(5) << 0 << true << tab << none << qint64(5) << 1;
+    QTest::newRow("Tab past the last column as shown") << qint64(5) << 1 << true << tab << none << qint64(6) << 0;
+}
+
+// Tab never moves the current row anywhere but to the neighbouring cell's
+// row, and at the ends of the result (or with Ctrl) the focus leaves the grid.
+void TestComponents::gridTabWalksTheCells()
+{
+    QFETCH(qint64, start);
+    QFETCH(int, startColumn);
+    QFETCH(bool, columnsSwapped);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(qint64, row);
+    QFETCH(int, column);
+
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    QHeaderView *titles = bench.view()->horizontalHeader();
+    if (columnsSwapped)
+        titles->moveSection(0, 1);
+    bench.query.MoveBy(start);
+    bench.view()->setFocus();
+    const QModelIndex current = bench.view()->currentIndex();
+    bench.view()->setCurrentIndex(bench.model()->index(current.row(), titles->logicalIndex(startColumn)));
+    QCOMPARE(bench.query.RecNo(), start);
+
+    QTest::keyClick(bench.view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(bench.query.RecNo(), row);
+    verifyGridFollowsDataSet(bench);
+    QWidget *focus = QApplication::focusWidget();
+    if (column < 0) {
+        QVERIFY(focus);
+        QVERIFY2(focus != bench.grid && !bench.grid->isAncestorOf(focus),
+                 focus->metaObject()->className());
+        QCOMPARE(focus, bench.edit); // the window's only other tab stop
+    } else {
+        QCOMPARE(focus, bench.view());
+        QCOMPARE(titles->visualIndex(bench.view()->currentIndex().column()), column);
+    }
+}
+
+void TestComponents::gridTabLeavesAnEmptyResult()
+{
+    GridBench bench(0);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    bench.view()->setFocus();
+    QTest::keyClick(bench.view(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), bench.edit);
+    bench.view()->setFocus();
+    QTest::keyClick(bench.view(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), bench.edit);
 }
 
 void TestComponents::dataSetMovesScrollTheGrid()
@@ -1439,23 +1604,25 @@ void TestComponents::speedButtonCommitsTheCompositionFirst_data()
 {
     QTest::addColumn<QString>("typed");     // committed before the composition
     QTest::addColumn<QString>("composing"); // still being composed when the button is clicked
-    QTest::addColumn<bool>("committedByInputMethod");
+    QTest::addColumn<QString>("method");    // what the input method commits, and when
     QTest::addColumn<QString>("seen");
 
-    QTest::newRow("one syllable being composed") << "" << "표" << false << "표";
-    QTest::newRow("typed text and a syllable") << "성적" << "표" << false << "성적표";
-    QTest::newRow("the input method committed it already") << "성적" << "표" << true << "성적표";
-    QTest::newRow("nothing being composed") << "grades" << "" << false << "grades";
+    QTest::newRow("one syllable being composed") << "" << "표" << "nothing" << "표";
+    QTest::newRow("typed text and a syllable") << "성적" << "표" << "nothing" << "성적표";
+    QTest::newRow("the input method committed it already") << "성적" << "표" << "before the click" << "성적표";
+    QTest::newRow("the input method commits it when reset") << "성적" << "표" << "when reset" << "성적표";
+    QTest::newRow("nothing being composed") << "grades" << "" << "nothing" << "grades";
 }
 
-// The offscreen platform runs no input method: QInputMethod::commit() does
-// nothing there. The edit keeps track of what is being composed in it, so the
-// button commits that itself when the platform did not.
+// The offscreen platform runs no input method. The button resets the method
+// and waits for what it commits then (ibus does so a moment later): a commit
+// posted before the click plays that part, as it arrives during the wait.
+// When nothing arrives, the edit commits what it saw being composed itself.
 void TestComponents::speedButtonCommitsTheCompositionFirst()
 {
     QFETCH(QString, typed);
     QFETCH(QString, composing);
-    QFETCH(bool, committedByInputMethod);
+    QFETCH(QString, method);
     QFETCH(QString, seen);
 
     TForm window;
@@ -1481,10 +1648,14 @@ void TestComponents::speedButtonCommitsTheCompositionFirst()
         QCoreApplication::sendEvent(edit, &preedit);
         QCOMPARE(edit->text(), typed); // being composed: not yet part of the text
     }
-    if (committedByInputMethod) {
+    if (method == QLatin1String("before the click")) {
         QInputMethodEvent commit;
         commit.setCommitString(composing);
         QCoreApplication::sendEvent(edit, &commit);
+    } else if (method == QLatin1String("when reset")) {
+        auto commit = std::make_unique<QInputMethodEvent>();
+        commit->setCommitString(composing);
+        QCoreApplication::postEvent(edit, commit.release());
     }
 
     QTest::mouseClick(button, Qt::LeftButton);

@@ -18,6 +18,7 @@
 #include "TestDatabase.h"
 #include "Unit1.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +36,10 @@
 #include <QUuid>
 #include <QWindow>
 
+#include <chrono>
 #include <memory>
+
+Q_DECLARE_METATYPE(BoxAnswer)
 
 namespace {
 
@@ -213,6 +217,7 @@ class TestWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -222,6 +227,8 @@ private slots:
     void windowCaptionAndPlace();
     void editsAndGridTakeComposedInput();
     void tabOrder();
+    void screenReadersNameEveryControl_data();
+    void screenReadersNameEveryControl();
     void editsStartWithOneBlank();
     void resizingMovesNothing_data();
     void resizingMovesNothing();
@@ -233,6 +240,8 @@ private slots:
     void runShowsTheMainWindowUntilItIsClosed();
     void realProgramStopsWhenItCannotStart_data();
     void realProgramStopsWhenItCannotStart();
+    void realProgramWithoutADisplayEndsWithOneLine_data();
+    void realProgramWithoutADisplayEndsWithOneLine();
 
     // Create
     void createMakesFillsAndShowsTheTable_data();
@@ -247,6 +256,9 @@ private slots:
     void createWhoseFillFails();
     void createCommitsThePendingComposition_data();
     void createCommitsThePendingComposition();
+    void enterInAnEditRunsItsCommand_data();
+    void enterInAnEditRunsItsCommand();
+    void enterInTheOtherEditRunsOnlyItsOwnCommand();
 
     // Delete
     void deleteRefusesAnEmptyName();
@@ -269,6 +281,13 @@ private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<Tfrmtblcreate> m_window;
 };
+
+void TestWindow::initTestCase()
+{
+    // No input method runs here to commit a composition when reset: the edits
+    // need not wait long before committing it themselves.
+    TEdit::setCommitWait(std::chrono::milliseconds(100));
+}
 
 void TestWindow::init()
 {
@@ -416,6 +435,30 @@ void TestWindow::tabOrder()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), w.Edit1);
 
+    // The grid lets the keyboard go: Ctrl+Tab on to Edit1, Ctrl+Shift+Tab back
+    // to Edit2, without moving the students' current row.
+    QTableView *grid = w.DBGrid1->view();
+    w.Query1->MoveBy(7);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), w.Edit1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), w.Edit2);
+    QCOMPARE(w.Query1->RecNo(), qint64(7));
+
+    // Tab walks all of the last student's cells, then leaves the grid.
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    grid->setFocus();
+    const qint64 last = w.Query1->RecNo();
+    for (int column = 1; column < w.DBGrid1->model()->columnCount(); ++column) {
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(grid->currentIndex().column(), column);
+    }
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.Edit1);
+    QCOMPARE(w.Query1->RecNo(), last);
+
     // Nothing else in the window takes the focus by Tab.
     const QList<QWidget *> tabStops = {w.Edit1, w.Edit2, w.DBGrid1->view()};
     for (QWidget *widget : w.findChildren<QWidget *>()) {
@@ -427,6 +470,39 @@ void TestWindow::tabOrder()
         QVERIFY2(inside, qPrintable(widget->objectName() + QLatin1Char(' ')
                                     + QString::fromLatin1(widget->metaObject()->className())));
     }
+}
+
+void TestWindow::screenReadersNameEveryControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("window") << "frmtblcreate" << int(QAccessible::Window) << "db생성과 삭제예제";
+    QTest::newRow("Edit1") << "Edit1" << int(QAccessible::EditableText) << "테이블명 (테이블 작성)";
+    QTest::newRow("Edit2") << "Edit2" << int(QAccessible::EditableText) << "테이블명 (테이블 삭제)";
+    QTest::newRow("btntblcreate") << "btntblcreate" << int(QAccessible::Button) << "생성";
+    QTest::newRow("btntbldelete") << "btntbldelete" << int(QAccessible::Button) << "삭제";
+    QTest::newRow("btntblclose") << "btntblclose" << int(QAccessible::Button) << "닫기";
+    QTest::newRow("grid") << "grid view" << int(QAccessible::Table) << "테이블 내용";
+}
+
+// What a screen reader announces; the labels lead to their edits.
+void TestWindow::screenReadersNameEveryControl()
+{
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    OPEN_WINDOW();
+    QWidget *widget = control == QLatin1String("grid view") ? static_cast<QWidget *>(w.DBGrid1->view())
+                      : control == w.objectName()           ? static_cast<QWidget *>(&w)
+                                                            : w.findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(w.Label1->buddy(), w.Edit1);
+    QCOMPARE(w.Label2->buddy(), w.Edit2);
 }
 
 void TestWindow::editsStartWithOneBlank()
@@ -628,6 +704,56 @@ void TestWindow::realProgramStopsWhenItCannotStart()
         QVERIFY2(boxes.first().text.contains(configPath), qPrintable(boxes.first().text));
         QVERIFY2(boxes.first().text.contains(QLatin1String("dbengine demo")), qPrintable(boxes.first().text));
     }
+}
+
+void TestWindow::realProgramWithoutADisplayEndsWithOneLine_data()
+{
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; null: not set
+    QTest::addColumn<QString>("display");  // DISPLAY; null: not set
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("no display at all") << QString() << QString() << "DISPLAY";
+    QTest::newRow("xcb asked for, no display") << "xcb" << QString() << "DISPLAY";
+    QTest::newRow("a display nobody serves") << QString() << ":4093" << ":4093";
+    QTest::newRow("a window system not installed") << "nosuchsystem" << QString() << "nosuchsystem";
+}
+
+// Started where no window can be shown, the real program says so in one line
+// and ends with status 1, instead of the toolkit's abort.
+void TestWindow::realProgramWithoutADisplayEndsWithOneLine()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, mentions);
+
+    const QString program = qEnvironmentVariable("TBLCREATE_PROGRAM");
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(QStringLiteral("TBLCREATE_PROGRAM: ") + program));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+        environment.remove(QString::fromLatin1(variable));
+    if (!platform.isNull())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!display.isNull())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("DBENGINE_CONFIG"), m_db->configPath());
+    child.setProcessEnvironment(environment);
+    child.start(program, {});
+    QVERIFY(child.waitForStarted());
+    const bool finished = child.waitForFinished(120000); // only keeps a hang from blocking the run
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QVERIFY2(finished, "the program kept running");
+    const QString standardError = QString::fromLocal8Bit(child.readAllStandardError());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+    QVERIFY2(standardError.endsWith(QLatin1Char('\n')) && standardError.count(QLatin1Char('\n')) == 1,
+             qPrintable(standardError));
+    QVERIFY2(standardError.startsWith(QStringLiteral("%1: no display").arg(QFileInfo(program).fileName())),
+             qPrintable(standardError));
+    QVERIFY2(standardError.contains(mentions), qPrintable(standardError));
+    QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "student"}));
 }
 
 // ------------------------------------------------------------------ Create
@@ -848,19 +974,22 @@ void TestWindow::createCommitsThePendingComposition_data()
 {
     QTest::addColumn<QString>("committed");
     QTest::addColumn<QString>("composing");
-    QTest::newRow("the whole name still being composed") << "" << "성적표";
-    QTest::newRow("the last syllable still being composed") << "성적" << "표";
+    QTest::addColumn<bool>("methodCommitsWhenReset");
+    QTest::newRow("the whole name still being composed") << "" << "성적표" << false;
+    QTest::newRow("the last syllable still being composed") << "성적" << "표" << false;
+    QTest::newRow("the method commits it when reset") << "성적" << "표" << true;
 }
 
-// The offscreen platform runs no input method, so QInputMethod::commit() does
-// nothing there; the composition sent here is committed by the edit itself
-// (TEdit::CommitComposition) when the button is clicked. What is tested is the
-// user's view: a syllable still being composed when the button is clicked is
-// part of the name.
+// The offscreen platform runs no input method. A method that commits what it
+// was composing when it is reset (as ibus does, a moment later) is played by
+// a commit posted before the click: it arrives while the button waits for
+// it. Without one, the edit commits the composition itself. Either way the
+// syllable is part of the name exactly once.
 void TestWindow::createCommitsThePendingComposition()
 {
     QFETCH(QString, committed);
     QFETCH(QString, composing);
+    QFETCH(bool, methodCommitsWhenReset);
     OPEN_WINDOW();
     w.Edit1->setFocus();
     w.Edit1->setText(QString());
@@ -872,17 +1001,113 @@ void TestWindow::createCommitsThePendingComposition()
     QInputMethodEvent preedit(composing, {});
     QCoreApplication::sendEvent(w.Edit1, &preedit);
     QCOMPARE(w.Edit1->text(), committed); // shown, but not yet text
+    if (methodCommitsWhenReset) {
+        auto commit = std::make_unique<QInputMethodEvent>();
+        commit->setCommitString(composing);
+        QCoreApplication::postEvent(w.Edit1, commit.release());
+    }
 
     ModalBoxAnswerer answerer;
+    QString textWhileBoxShows;
+    connect(w.Query1, &TQuery::activeChanged, this, [&] { textWhileBoxShows = w.Edit1->text(); });
     click(w.btntblcreate);
     const QString name = committed + composing;
     QCOMPARE(answerer.boxes().size(), 1);
     verifyInformation(answerer.boxes().first(), createdText(name));
+    QCOMPARE(textWhileBoxShows, name);
     QVERIFY(m_db->tableExists(name));
+    QCOMPARE(tablesOf(*m_db).size(), 3);
     QCOMPARE(rowsOf(*m_db, name), qint64(104));
     QCOMPARE(w.Edit1->text(), QString());
     QCOMPARE(w.Edit1->Composition(), QString());
     QCOMPARE(w.focusWidget(), w.Edit1); // the click did not take the focus from the edit
+}
+
+void TestWindow::enterInAnEditRunsItsCommand_data()
+{
+    QTest::addColumn<bool>("byEnter"); // otherwise by a click on the button
+    QTest::addColumn<int>("edit");     // 1: create, 2: delete
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("composing");
+    QTest::addColumn<QList<BoxAnswer>>("answers");
+    QTest::addColumn<QStringList>("boxTexts");
+    QTest::addColumn<QStringList>("tablesAfter");
+    QTest::addColumn<QString>("textAfter");
+
+    const QStringList demo = {"Enrollment", "student"};
+    const QList<BoxAnswer> yes = {BoxAnswer::press(QMessageBox::Yes)};
+    const QList<BoxAnswer> no = {BoxAnswer::press(QMessageBox::No)};
+    for (const bool byEnter : {true, false}) {
+        const char *way = byEnter ? "Enter" : "click";
+        QTest::addRow("%s: create", way)
+            << byEnter << 1 << "grades" << "" << QList<BoxAnswer>() << QStringList({createdText("grades")})
+            << QStringList({"Enrollment", "grades", "student"}) << "";
+        QTest::addRow("%s: create, a syllable still composed", way)
+            << byEnter << 1 << "성적" << "표" << QList<BoxAnswer>() << QStringList({createdText("성적표")})
+            << QStringList({"Enrollment", "student", "성적표"}) << "";
+        QTest::addRow("%s: create refuses the blank", way)
+            << byEnter << 1 << " " << "" << QList<BoxAnswer>() << QStringList({"테이블 이름을 입력하세요"}) << demo
+            << " ";
+        QTest::addRow("%s: delete refuses the empty name", way)
+            << byEnter << 2 << "" << "" << QList<BoxAnswer>() << QStringList({"삭제할 테이블을 입력하시요"}) << demo
+            << "";
+        QTest::addRow("%s: delete cancelled", way)
+            << byEnter << 2 << "Enrollm" << "ent" << no
+            << QStringList({"Enrollment이라는 테이블을 삭제할까", "Enrollment테이블 삭제가 취소"}) << demo
+            << "Enrollment";
+        QTest::addRow("%s: delete confirmed", way)
+            << byEnter << 2 << "Enrollment" << "" << yes
+            << QStringList({"Enrollment이라는 테이블을 삭제할까", "Enrollment테이블이 삭제되었다"})
+            << QStringList({"student"}) << "";
+    }
+}
+
+// The buttons never take the focus; Enter in an edit runs the command beside
+// it with the same checks, boxes and texts as a click.
+void TestWindow::enterInAnEditRunsItsCommand()
+{
+    QFETCH(bool, byEnter);
+    QFETCH(int, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, composing);
+    QFETCH(QList<BoxAnswer>, answers);
+    QFETCH(QStringList, boxTexts);
+    QFETCH(QStringList, tablesAfter);
+    QFETCH(QString, textAfter);
+    OPEN_WINDOW();
+    TEdit *target = edit == 1 ? w.Edit1 : w.Edit2;
+    typeInto(target, typed);
+    if (!composing.isEmpty()) {
+        QInputMethodEvent preedit(composing, {});
+        QCoreApplication::sendEvent(target, &preedit);
+    }
+
+    ModalBoxAnswerer answerer(answers);
+    if (byEnter)
+        QTest::keyClick(target, Qt::Key_Return);
+    else
+        click(edit == 1 ? w.btntblcreate : w.btntbldelete);
+
+    QStringList shown;
+    for (const RecordedBox &box : answerer.boxes())
+        shown << box.text;
+    QCOMPARE(shown, boxTexts);
+    QCOMPARE(tablesOf(*m_db), tablesAfter);
+    QCOMPARE(target->text(), textAfter);
+    QCOMPARE(w.focusWidget(), target);
+}
+
+void TestWindow::enterInTheOtherEditRunsOnlyItsOwnCommand()
+{
+    OPEN_WINDOW();
+    typeInto(w.Edit1, QStringLiteral("grades"));
+    typeInto(w.Edit2, QStringLiteral("student"));
+    ModalBoxAnswerer answerer({BoxAnswer::press(QMessageBox::No)});
+    QTest::keyClick(w.Edit2, Qt::Key_Enter); // the keypad's Enter
+    QCOMPARE(answerer.boxes().size(), 2);
+    QCOMPARE(answerer.boxes().first().text, QStringLiteral("student이라는 테이블을 삭제할까"));
+    QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "student"}));
+    QCOMPARE(w.Edit1->text(), QStringLiteral("grades"));
 }
 
 // ------------------------------------------------------------------ Delete
