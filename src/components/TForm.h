@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 // A top-level window placed where its layout says: Left and Top are the outer
 // frame's position, Width and Height its outer size, whatever frame the
 // window system draws around the client area.
+//
+// The place and size apply once, as the window is first shown; after that the
+// window stays where its user puts it, also when it comes back from being
+// minimised. Where the whole frame would not fit in the screen's available
+// area, the window is moved (never resized) just far enough to fit.
 class TForm : public QWidget
 {
     Q_OBJECT
@@ -20,9 +26,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void applyOuterGeometry();
+    QMargins currentFrameMargins() const;
 
     QRect m_outerGeometry;
+    bool m_placed = false;    // the first show has placed the window
+    bool m_framePending = false; // placed before the window system told its frame
+    QMargins m_placedWithFrame;
 };
