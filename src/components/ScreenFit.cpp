@@ -42,5 +42,6 @@ QMargins ScreenFit::frameMarginsOf(const QWidget *window)
     if (!known.isNull())
         return known;
     const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return QMargins(0, titleBar, 0, 0);
+    const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    return QMargins(border, titleBar + border, border, border);
 }

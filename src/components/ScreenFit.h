@@ -19,7 +19,7 @@ public:
     static QRect availableAreaAt(const QPoint &point, const QWidget *window);
 
     // The frame the window system draws around `window`; before the window
-    // is mapped the window system may not have said yet, then a title bar's
-    // height of the style is assumed, so that what is placed before still fits.
+    // is mapped the window system may not have said yet, then the style's
+    // title bar and border are assumed, so that what is placed before still fits.
     static QMargins frameMarginsOf(const QWidget *window);
 };

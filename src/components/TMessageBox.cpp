@@ -4,7 +4,7 @@
 
 #include "ScreenFit.h"
 
-#include <QAction>
+#include <QKeyEvent>
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -32,18 +32,39 @@ public:
     {
         setTextFormat(Qt::PlainText);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        auto *copy = new QAction(this);
-        copy->setShortcut(QKeySequence::Copy);
-        copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(copy, &QAction::triggered, this, &FittingBox::copyText);
-        addAction(copy);
+        if (QLabel *text = label())
+            text->installEventFilter(this);
     }
 
 protected:
+    // Ctrl+C copies, wherever the focus is in the box.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Copy)) {
+            copyText();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->matches(QKeySequence::Copy)) {
+                if (event->type() == QEvent::KeyPress)
+                    copyText();
+                event->accept();
+                return true;
+            }
+        }
+        return QMessageBox::eventFilter(watched, event);
+    }
+
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event); // settles the box's size
-        fitHeightIntoScreen();
+        fitIntoScreen();
         place();
     }
 
@@ -58,18 +79,19 @@ private:
         QGuiApplication::clipboard()->setText(text->hasSelectedText() ? text->selectedText() : text->text());
     }
 
-    // A box taller than the screen shows its text in a scroll area as high
-    // as the screen leaves room for. The label stays the box's own, so its
+    // A box taller or wider than the screen shows its text in a scroll area
+    // as large as the screen leaves room for. The label stays the box's own, so its
     // text is never changed and stays selectable as a whole.
-    void fitHeightIntoScreen()
+    void fitIntoScreen()
     {
         const QMargins frame = ScreenFit::frameMarginsOf(this);
         const QRect available = ScreenFit::availableAreaAt(anchor(), this);
-        const int excess = height() + frame.top() + frame.bottom() - available.height();
+        const int tooHigh = height() + frame.top() + frame.bottom() - available.height();
+        const int tooWide = width() + frame.left() + frame.right() - available.width();
         auto *grid = qobject_cast<QGridLayout *>(layout());
         QLabel *text = label();
         const int index = grid && text ? grid->indexOf(text) : -1;
-        if (excess <= 0 || m_textArea || index < 0)
+        if ((tooHigh <= 0 && tooWide <= 0) || m_textArea || index < 0)
             return;
 
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
@@ -83,10 +105,13 @@ private:
         m_textArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         m_textArea->setWidgetResizable(true);
         m_textArea->viewport()->setAutoFillBackground(false);
-        const int textWidth = std::max(text->width(), text->minimumSizeHint().width());
+        const int textWidth = text->width();
         const int textHeight = std::max(text->heightForWidth(textWidth), text->height());
-        m_textArea->setFixedSize(textWidth + m_textArea->verticalScrollBar()->sizeHint().width(),
-                                 std::max(textHeight - excess, fontMetrics().height() * 3));
+        const int scrollBarWidth = m_textArea->verticalScrollBar()->sizeHint().width();
+        const int lines = fontMetrics().height() * 3;
+        // The scroll bar widens the box, unless the box is already as wide as it may be.
+        m_textArea->setFixedSize(std::max(textWidth + scrollBarWidth - std::max(tooWide + scrollBarWidth, 0), lines),
+                                 std::max(textHeight - std::max(tooHigh, 0), lines));
         m_textArea->setWidget(text);
         grid->addWidget(m_textArea, row, column, rowSpan, columnSpan, alignment);
         m_textArea->show(); // made after its box was shown
