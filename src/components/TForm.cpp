@@ -46,25 +46,37 @@ void TForm::showEvent(QShowEvent *event)
 // window is mapped, and says so with the move it makes then: the client area
 // is sized again once, for that frame. The user's own moves and resizes keep
 // the frame's size and so change nothing here.
-bool TForm::event(QEvent *event)
+void TForm::adoptArrivedFrame()
 {
-    const bool handled = QWidget::event(event);
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Expose:
-    case QEvent::WindowActivate:
-        if (m_framePending && currentFrameMargins() != m_placedWithFrame) {
-            m_framePending = false;
-            applyOuterGeometry();
-        }
-        break;
-    case QEvent::Hide:
-    case QEvent::WindowStateChange:
+    if (m_framePending && currentFrameMargins() != m_placedWithFrame) {
         m_framePending = false;
-        break;
-    default:
-        break;
+        applyOuterGeometry();
     }
-    return handled;
+}
+
+void TForm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    adoptArrivedFrame();
+}
+
+void TForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    adoptArrivedFrame();
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        adoptArrivedFrame();
+    else if (event->type() == QEvent::WindowStateChange)
+        m_framePending = false; // minimised or maximised by the user: theirs from now on
+}
+
+void TForm::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_framePending = false;
 }

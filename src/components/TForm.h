@@ -26,14 +26,18 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void applyOuterGeometry();
+    void adoptArrivedFrame();
     QMargins currentFrameMargins() const;
 
     QRect m_outerGeometry;
-    bool m_placed = false;    // the first show has placed the window
+    bool m_placed = false;       // the first show has placed the window
     bool m_framePending = false; // placed before the window system told its frame
     QMargins m_placedWithFrame;
 };

@@ -4,10 +4,10 @@
 
 #include "ScreenFit.h"
 
-#include <QKeyEvent>
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
@@ -80,8 +80,8 @@ private:
     }
 
     // A box taller or wider than the screen shows its text in a scroll area
-    // as large as the screen leaves room for. The label stays the box's own, so its
-    // text is never changed and stays selectable as a whole.
+    // as large as the screen leaves room for. The label stays the box's own,
+    // so its text is never changed and stays selectable as a whole.
     void fitIntoScreen()
     {
         const QMargins frame = ScreenFit::frameMarginsOf(this);
