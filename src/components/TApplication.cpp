@@ -6,6 +6,8 @@
 #include "TMessageBox.h"
 
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -13,6 +15,19 @@ TApplication::TApplication(int &argc, char **argv)
     ConnectionRegistry::setLoginPrompt(&TLoginDialog::Ask);
     // A long statement keeps the window painted; the user's input waits until it ends.
     ConnectionRegistry::setStatementProgress([] { processEvents(QEventLoop::ExcludeUserInputEvents); });
+    loadToolkitTranslation();
+}
+
+// The toolkit's own texts (the boxes' buttons, the edits' context menu) in
+// the desktop's language, from the translations Qt ships; the program's own
+// texts are not translated.
+void TApplication::loadToolkitTranslation()
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && installTranslator(translator.get()))
+        m_toolkitTranslation = std::move(translator);
 }
 
 TApplication::~TApplication()

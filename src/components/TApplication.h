@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -66,8 +67,10 @@ public:
 
 private:
     void adoptForm(std::unique_ptr<QWidget> form);
+    void loadToolkitTranslation();
     void reportStartFailure(const std::exception &error);
 
+    std::unique_ptr<QTranslator> m_toolkitTranslation;
     std::vector<std::unique_ptr<QWidget>> m_forms;
     QPointer<QWidget> m_mainForm;
     bool m_startFailed = false;

@@ -88,6 +88,7 @@ TDBGrid::TDBGrid(QWidget *parent)
     indicator->setDefaultSectionSize(rowHeight());
     indicator->setFixedWidth(12);
     indicator->setSectionsClickable(false);
+    m_model->paintIndicator(palette());
     setFocusProxy(m_view);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -98,6 +99,14 @@ TDBGrid::TDBGrid(QWidget *parent)
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &TDBGrid::scrolledTo);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::viewCurrentChanged);
     connect(m_model, &TDBGridModel::readFailed, this, &TDBGrid::readFailed, Qt::QueuedConnection);
+}
+
+// The row indicator takes its colours from the palette: drawn again when it changes.
+void TDBGrid::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        m_model->paintIndicator(palette());
 }
 
 TQuery *TDBGrid::dataSet() const

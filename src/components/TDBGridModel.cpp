@@ -4,13 +4,15 @@
 #include "TGlyph.h"
 #include "TQuery.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QPolygonF>
 
 namespace {
-QIcon indicatorIcon()
+QIcon indicatorIcon(const QPalette &palette)
 {
-    return TGlyph::paint(QSize(8, 10), [](QPainter &painter) {
+    return TGlyph::paint(QSize(8, 10), palette, [](QPainter &painter) {
         painter.drawPolygon(QPolygonF({QPointF(2, 1), QPointF(7, 5), QPointF(2, 9)}));
     });
 }
@@ -27,8 +29,14 @@ QString displayText(const QVariant &value)
 
 TDBGridModel::TDBGridModel(QObject *parent)
     : QAbstractTableModel(parent)
-    , m_indicator(indicatorIcon())
+    , m_indicator(indicatorIcon(QGuiApplication::palette()))
 {
+}
+
+void TDBGridModel::paintIndicator(const QPalette &palette)
+{
+    m_indicator = indicatorIcon(palette);
+    currentRowMoved();
 }
 
 void TDBGridModel::setDataSet(TQuery *dataSet)

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QPointer>
 
+class QPalette;
+
 class TQuery;
 
 // The rows of a dataset that a grid has on screen: a window of `rowCount()`
@@ -24,6 +26,8 @@ public:
     void setWindow(qint64 top, int rows);
     // The current row's indicator moved.
     void currentRowMoved();
+    // The indicator in the colours of the palette its header is drawn with.
+    void paintIndicator(const QPalette &palette);
 
     qint64 top() const { return m_top; }
 

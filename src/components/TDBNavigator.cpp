@@ -13,9 +13,9 @@ namespace {
 const char *const buttonHints[] = {"First record", "Prior record", "Next record", "Last record"};
 
 // A small arrow glyph: a triangle pointing left or right, with a bar for First and Last.
-QIcon arrowIcon(TDBNavigator::Button which)
+QIcon arrowIcon(TDBNavigator::Button which, const QPalette &palette)
 {
-    return TGlyph::paint(QSize(12, 12), [which](QPainter &painter) {
+    return TGlyph::paint(QSize(12, 12), palette, [which](QPainter &painter) {
         const bool left = which == TDBNavigator::nbFirst || which == TDBNavigator::nbPrior;
         const qreal tip = left ? 3 : 9, base = left ? 9 : 3;
         painter.drawPolygon(QPolygonF({QPointF(tip, 6), QPointF(base, 1.5), QPointF(base, 10.5)}));
@@ -34,7 +34,6 @@ TDBNavigator::TDBNavigator(QWidget *parent)
     for (int which = nbFirst; which <= nbLast; ++which) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(buttonHints[which]).section(QLatin1Char(' '), 0, 0));
-        button->setIcon(arrowIcon(Button(which)));
         button->setToolTip(QString::fromLatin1(buttonHints[which]));
         button->setAccessibleName(button->toolTip()); // a screen reader has no arrows to show
         button->setFocusPolicy(Qt::NoFocus);
@@ -42,6 +41,21 @@ TDBNavigator::TDBNavigator(QWidget *parent)
         connect(button, &QToolButton::clicked, this, [this, which] { press(Button(which)); });
         m_buttons[which] = button;
     }
+    paintArrows();
+}
+
+void TDBNavigator::paintArrows()
+{
+    for (int which = nbFirst; which <= nbLast; ++which)
+        m_buttons[which]->setIcon(arrowIcon(Button(which), m_buttons[which]->palette()));
+}
+
+// The arrows take their colours from the palette: drawn again when it changes.
+void TDBNavigator::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        paintArrows();
 }
 
 void TDBNavigator::setDataSource(TDataSource *dataSource)

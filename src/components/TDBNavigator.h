@@ -25,8 +25,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void paintArrows();
     void updateButtons();
     void press(Button which);
 

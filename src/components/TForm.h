@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -8,6 +9,11 @@
 // A top-level window placed where its layout says: Left and Top are the outer
 // frame's position, Width and Height its outer size, whatever frame the
 // window system draws around the client area.
+//
+// The place and size apply once, as the window is first shown; after that the
+// window stays where its user puts it, also when it comes back from being
+// minimised. Where the whole frame would not fit in the screen's available
+// area, the window is moved (never resized) just far enough to fit.
 //
 // The form's commands run through RunCommand. A request to close the window
 // while one runs (a click on the close box, Close() in a handler) is carried
@@ -34,9 +40,15 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void applyOuterGeometry();
+    void adoptArrivedFrame();
+    QMargins currentFrameMargins() const;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
     bool isCloseRequest(const QByteArray &eventType, void *message) const;
@@ -44,4 +56,7 @@ private:
     QRect m_outerGeometry;
     int m_commandDepth = 0;
     bool m_closeRequested = false;
+    bool m_placed = false;       // the first show has placed the window
+    bool m_framePending = false; // placed before the window system told its frame
+    QMargins m_placedWithFrame;
 };

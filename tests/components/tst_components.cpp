@@ -10,6 +10,7 @@
 #include "TDBNavigator.h"
 #include "TDataSource.h"
 #include "TEdit.h"
+#include "ScreenFit.h"
 #include "TForm.h"
 #include "TMessageBox.h"
 #include "TQuery.h"
@@ -17,7 +18,11 @@
 #include "TestDatabase.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleFactory>
 #include <QWindow>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -118,6 +123,44 @@ QString navigatorState(const TDBNavigator &navigator)
         state += navigator.button(TDBNavigator::Button(which))->isEnabled() ? QLatin1Char(letters[which])
                                                                            : QLatin1Char('.');
     return state;
+}
+
+// The contrast ratio of two colours as the accessibility guidelines define it (1 to 21).
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A dark scheme as desktop themes make them: light text on dark grey buttons.
+QPalette darkPalette()
+{
+    QPalette palette(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::All, role, QColor(0xee, 0xee, 0xee));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    palette.setColor(QPalette::All, QPalette::Button, QColor(0x35, 0x35, 0x35));
+    return palette;
+}
+
+// The colour in `area` of `image` that stands out most from `background`.
+QColor inkIn(const QImage &image, const QRect &area, const QColor &background)
+{
+    QColor ink = background;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (contrastRatio(pixel, background) > contrastRatio(ink, background))
+                ink = pixel;
+        }
+    return ink;
 }
 
 bool isCentredOnScreen(const QRect &frame)
@@ -310,6 +353,22 @@ private slots:
     void warningConfirmationAnswers_data();
     void warningConfirmationAnswers();
     void applicationErrorBox();
+    void everyBoxFitsTheScreen_data();
+    void everyBoxFitsTheScreen();
+    void boxTextCanBeSelectedAndCopied();
+
+    // TForm
+    void frameKeptInsideTheAvailableArea_data();
+    void frameKeptInsideTheAvailableArea();
+    void formIsPlacedOnceAtItsFirstShow();
+    void formTooLargeForTheScreenIsMovedNotResized();
+
+    // TGlyph
+    void glyphsFollowThePalette_data();
+    void glyphsFollowThePalette();
+    void gridIndicatorFollowsThePalette();
+    void glyphsAreDrawnAtTheDevicePixelRatio_data();
+    void glyphsAreDrawnAtTheDevicePixelRatio();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -1766,6 +1825,300 @@ void TestComponents::applicationErrorBox()
     QVERIFY2(box.text.endsWith(QLatin1String("alias 'haksa' is not defined.")), qPrintable(box.text));
     QVERIFY(box.text.contains(QLatin1String("DbError")));
     QVERIFY(isCentredOnScreen(box.geometry));
+}
+
+// A text far taller or wider than the screen: an engine error of many
+// lines, and a name of thousands of characters without a blank.
+QString longText(const QString &kind)
+{
+    if (kind == QLatin1String("many lines")) {
+        QStringList lines;
+        for (int line = 1; line <= 400; ++line)
+            lines << QStringLiteral("ERROR: relation \"grades_%1\" already exists (line %1)").arg(line);
+        return lines.join(QLatin1Char('\n'));
+    }
+    return QStringLiteral("x").repeated(16508);
+}
+
+void TestComponents::everyBoxFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    for (const char *box : {"ErrorBox", "Information", "WarningConfirmation", "ErrorReport", "ApplicationError"}) {
+        QTest::addRow("%s, short", box) << box << QStringLiteral("grades 테이블이 생성되었습니다");
+        for (const char *kind : {"many lines", "one long name"})
+            QTest::addRow("%s, %s", box, kind) << box << longText(QString::fromLatin1(kind));
+    }
+}
+
+// Whatever its text, a box lies inside the screen's available area with all
+// of its buttons on the screen, shows its text unchanged (scrolling it when
+// it is too long) and keeps its caption, icon and buttons.
+void TestComponents::everyBoxFitsTheScreen()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    TForm owner;
+    owner.setGeometry(100, 100, 400, 300);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    owner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+
+    ModalBoxAnswerer answerer;
+    QRect available;
+    QList<QRect> buttonsOnScreen;
+    QString labelText;
+    Qt::TextInteractionFlags labelFlags;
+    connect(&answerer, &ModalBoxAnswerer::answering, this, [&] {
+        auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        available = shown->screen()->availableGeometry();
+        for (QAbstractButton *button : shown->buttons())
+            buttonsOnScreen << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        const auto *label = shown->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        labelText = label->text();
+        labelFlags = label->textInteractionFlags();
+    });
+    if (box == QLatin1String("ErrorBox"))
+        TMessageBox::ErrorBox(&owner, text, QStringLiteral("에러세지"));
+    else if (box == QLatin1String("Information"))
+        TMessageBox::Information(text);
+    else if (box == QLatin1String("WarningConfirmation"))
+        TMessageBox::WarningConfirmation(text);
+    else if (box == QLatin1String("ErrorReport"))
+        TMessageBox::ErrorReport(QStringLiteral("Tblcreate"), text);
+    else
+        TMessageBox::ApplicationError(QStringLiteral("DbError"), text);
+
+    QCOMPARE(answerer.boxes().size(), 1);
+    const RecordedBox &shown = answerer.boxes().first();
+    QVERIFY2(available.contains(shown.geometry),
+             qPrintable(QStringLiteral("box %1,%2 %3x%4").arg(shown.geometry.x()).arg(shown.geometry.y())
+                            .arg(shown.geometry.width()).arg(shown.geometry.height())));
+    QVERIFY(!buttonsOnScreen.isEmpty());
+    for (const QRect &button : buttonsOnScreen)
+        QVERIFY(shown.geometry.contains(button));
+    QVERIFY(labelText.contains(text));
+    QCOMPARE(shown.text, labelText);
+    QCOMPARE(labelFlags, Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (box == QLatin1String("WarningConfirmation")) {
+        QCOMPARE(shown.caption, QStringLiteral("Warning"));
+        QCOMPARE(shown.icon, QMessageBox::Warning);
+        QCOMPARE(shown.defaultButton, QStringLiteral("Yes"));
+        QCOMPARE(shown.escapeButton, QStringLiteral("No"));
+    } else {
+        QCOMPARE(shown.buttons, QStringList({"OK"}));
+    }
+}
+
+// The text of a box can be selected with the mouse; Ctrl+C copies the
+// selection, or the whole text when nothing is selected.
+void TestComponents::boxTextCanBeSelectedAndCopied()
+{
+    const QString text = QStringLiteral("ERROR: permission denied for table student\n") + longText("many lines");
+    QString copiedWhole, copiedSelection, selectedByMouse;
+    ModalBoxAnswerer answerer;
+    connect(&answerer, &ModalBoxAnswerer::answering, this, [&] {
+        QWidget *shown = QApplication::activeModalWidget();
+        auto *label = shown->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+        copiedWhole = QGuiApplication::clipboard()->text();
+
+        // A drag over the first line's start selects it.
+        const QPoint start(2, label->fontMetrics().height() / 2);
+        QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(label->fontMetrics().horizontalAdvance("ERROR"), 0)),
+                         label->mapToGlobal(QPointF(start)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &move);
+        QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier,
+                            start + QPoint(label->fontMetrics().horizontalAdvance("ERROR"), 0));
+        selectedByMouse = label->selectedText();
+        QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+        copiedSelection = QGuiApplication::clipboard()->text();
+    });
+    TMessageBox::ErrorReport(QStringLiteral("Tblcreate"), text);
+    QCOMPARE(answerer.boxes().size(), 1);
+    QCOMPARE(copiedWhole, text);
+    QVERIFY2(selectedByMouse.startsWith(QLatin1String("ERR")), qPrintable(selectedByMouse));
+    QCOMPARE(copiedSelection, selectedByMouse);
+}
+
+// ------------------------------------------------------------------- TForm
+
+void TestComponents::frameKeptInsideTheAvailableArea_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("placed");
+    const QRect window(341, 202, 558, 525);
+    QTest::newRow("fits: stays") << window << QRect(0, 0, 1280, 1024) << window;
+    QTest::newRow("fits exactly: stays") << window << QRect(341, 202, 558, 525) << window;
+    QTest::newRow("below the edge: moved up") << window << QRect(0, 0, 1093, 614) << QRect(341, 89, 558, 525);
+    QTest::newRow("past the right edge: moved left") << window << QRect(0, 0, 800, 800) << QRect(242, 202, 558, 525);
+    QTest::newRow("past both: moved up and left") << window << QRect(0, 0, 800, 600) << QRect(242, 75, 558, 525);
+    QTest::newRow("under a top panel: moved down") << QRect(10, 5, 300, 200) << QRect(0, 30, 1280, 994)
+                                                   << QRect(10, 30, 300, 200);
+    QTest::newRow("second screen") << QRect(1200, 100, 558, 525) << QRect(1280, 0, 1280, 1024)
+                                   << QRect(1280, 100, 558, 525);
+    QTest::newRow("taller than the screen: top edge shown") << window << QRect(0, 0, 1280, 400)
+                                                            << QRect(341, 0, 558, 525);
+}
+
+void TestComponents::frameKeptInsideTheAvailableArea()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QRect, available);
+    QFETCH(QRect, placed);
+    QCOMPARE(ScreenFit::keptInside(frame, available), placed);
+}
+
+// The stored place and size apply at the first show only: a window the user
+// moved and resized comes back from being hidden or minimised as they left it.
+void TestComponents::formIsPlacedOnceAtItsFirstShow()
+{
+    TForm form;
+    form.setOuterGeometry(QRect(50, 60, 300, 200));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.frameGeometry(), QRect(50, 60, 300, 200));
+
+    form.move(100, 120);
+    form.resize(400, 350);
+    QTRY_COMPARE(form.frameGeometry().topLeft(), QPoint(100, 120));
+    const QRect left = form.frameGeometry();
+
+    form.showMinimized();
+    QCoreApplication::processEvents();
+    form.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.frameGeometry(), left);
+
+    form.hide();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.frameGeometry(), left);
+}
+
+// The window's usual place does not fit this 800 by 800 screen: the window
+// keeps its outer size and moves just far enough to lie inside.
+void TestComponents::formTooLargeForTheScreenIsMovedNotResized()
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(available, QRect(0, 0, 800, 800));
+    TForm form;
+    form.setOuterGeometry(QRect(341, 202, 558, 525));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.frameGeometry(), QRect(242, 202, 558, 525));
+    QCOMPARE(form.outerGeometry(), QRect(341, 202, 558, 525));
+}
+
+// ------------------------------------------------------------------ TGlyph
+
+void TestComponents::glyphsFollowThePalette_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    QTest::newRow("dark") << darkPalette();
+}
+
+// The navigator's enabled arrows stand out from their buttons at least 4.5:1
+// in light and dark schemes; the disabled ones stay visible, and unlike the
+// enabled ones.
+void TestComponents::glyphsFollowThePalette()
+{
+    QFETCH(QPalette, palette);
+    QWidget window;
+    window.setPalette(palette);
+    TDBNavigator navigator(&window);
+    navigator.setGeometry(0, 0, 240, 30);
+    window.resize(240, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    navigator.button(TDBNavigator::nbFirst)->setEnabled(true);
+    navigator.button(TDBNavigator::nbNext)->setEnabled(false);
+    const QImage image = navigator.grab().toImage();
+
+    const auto glyphOf = [&](TDBNavigator::Button which, QColor *background) {
+        const QRect button = navigator.button(which)->geometry();
+        *background = image.pixelColor(button.left() + 8, button.center().y());
+        return inkIn(image, QRect(button.center() - QPoint(6, 6), QSize(13, 13)), *background);
+    };
+    QColor enabledBackground, disabledBackground;
+    const QColor enabled = glyphOf(TDBNavigator::nbFirst, &enabledBackground);
+    const QColor disabled = glyphOf(TDBNavigator::nbNext, &disabledBackground);
+    const QString colours = QStringLiteral("enabled %1 on %2, disabled %3 on %4")
+                                .arg(enabled.name(), enabledBackground.name(), disabled.name(),
+                                     disabledBackground.name());
+    QVERIFY2(contrastRatio(enabled, enabledBackground) >= 4.5, qPrintable(colours));
+    QVERIFY2(contrastRatio(disabled, disabledBackground) >= 1.5, qPrintable(colours));
+    QVERIFY2(contrastRatio(disabled, enabled) >= 1.5, qPrintable(colours));
+}
+
+// The grid's row indicator, drawn in the scheme the grid is given, also when
+// the scheme changes while the grid is shown.
+void TestComponents::gridIndicatorFollowsThePalette()
+{
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    bench.query.Open();
+    for (const QPalette &palette : {darkPalette(), QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette()}) {
+        bench.window.setPalette(palette);
+        QCoreApplication::processEvents();
+        QHeaderView *indicator = bench.view()->verticalHeader();
+        const QImage image = indicator->grab().toImage();
+        const int marked = indicator->sectionViewportPosition(0), plain = indicator->sectionViewportPosition(1);
+        const int rowHeight = indicator->sectionSize(0);
+        const QColor background = image.pixelColor(image.width() / 2, plain + rowHeight / 2);
+        const QColor ink = inkIn(image, QRect(1, marked + 1, image.width() - 2, rowHeight - 2), background);
+        QVERIFY2(contrastRatio(ink, background) >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2").arg(ink.name(), background.name())));
+        QVERIFY2(contrastRatio(ink, palette.color(QPalette::ButtonText)) < 1.5, qPrintable(ink.name()));
+    }
+}
+
+void TestComponents::glyphsAreDrawnAtTheDevicePixelRatio_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    for (qreal ratio : {1.0, 1.25, 1.5, 2.0})
+        QTest::addRow("%g", ratio) << ratio;
+}
+
+// On a scaled screen the arrows are drawn at the screen's resolution, not
+// scaled up from a small picture: the picture has the screen's device pixel
+// ratio, and the blurred edge stays about one device pixel wide.
+void TestComponents::glyphsAreDrawnAtTheDevicePixelRatio()
+{
+    QFETCH(qreal, ratio);
+    TDBNavigator navigator;
+    const QIcon arrow = navigator.button(TDBNavigator::nbLast)->icon();
+    const QSize size(12, 12);
+    const auto edgePixels = [](const QPixmap &pixmap) {
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        int edge = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                edge += alpha > 0 && alpha < 255 ? 1 : 0;
+            }
+        return edge;
+    };
+    const QPixmap plain = arrow.pixmap(size, 1.0);
+    const QPixmap scaled = arrow.pixmap(size, ratio);
+    QCOMPARE(scaled.devicePixelRatio(), ratio);
+    QCOMPARE(scaled.size(), QSize(qRound(12 * ratio), qRound(12 * ratio)));
+    QCOMPARE(scaled.deviceIndependentSize(), QSizeF(12, 12));
+    // A picture scaled up twice has an edge two pixels wide, so about four
+    // times the plain one's edge pixels; drawn anew, about twice as many.
+    // (At fractional ratios the edges fall between pixels, so that count
+    // says nothing there.)
+    if (ratio == 2.0)
+        QVERIFY2(edgePixels(scaled) <= edgePixels(plain) * ratio * 1.4,
+             qPrintable(QStringLiteral("%1 edge pixels at %2, %3 at 1").arg(edgePixels(scaled)).arg(ratio)
+                            .arg(edgePixels(plain))));
+    // Whatever the ratio, the arrow is shown at its own size.
+    QCOMPARE(arrow.actualSize(QSize(16, 16)), size);
 }
 
 int main(int argc, char *argv[])

@@ -40,8 +40,9 @@ void ModalBoxAnswerer::answer(QMessageBox *box)
     record.geometry = box->frameGeometry();
     record.applicationModal = box->windowModality() == Qt::ApplicationModal;
     m_boxes.append(record);
+    emit answering(record);
 
-    const BoxAnswer planned = m_answers.isEmpty() ? BoxAnswer::press(QMessageBox::Ok) : m_answers.takeFirst();
+    const BoxAnswer planned = m_answers.isEmpty() ? m_answerWhenNoneLeft : m_answers.takeFirst();
     switch (planned.kind) {
     case BoxAnswer::Button:
         if (QAbstractButton *button = box->button(planned.button))

@@ -44,14 +44,21 @@ public:
     explicit ModalBoxAnswerer(QList<BoxAnswer> answers = {}, QObject *parent = nullptr);
 
     void plan(const BoxAnswer &answer) { m_answers.append(answer); }
+    // How boxes are answered once the planned answers are used up (OK unless set).
+    void setAnswerWhenNoneLeft(const BoxAnswer &answer) { m_answerWhenNoneLeft = answer; }
     const QList<RecordedBox> &boxes() const { return m_boxes; }
     void clear() { m_boxes.clear(); }
+
+signals:
+    // A box was recorded and is being answered.
+    void answering(const RecordedBox &box);
 
 private:
     void poll();
     void answer(QMessageBox *box);
 
     QList<BoxAnswer> m_answers;
+    BoxAnswer m_answerWhenNoneLeft = BoxAnswer::press(QMessageBox::Ok);
     QList<RecordedBox> m_boxes;
     QPointer<QMessageBox> m_answering;
     QTimer m_timer;

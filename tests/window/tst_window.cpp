@@ -186,12 +186,13 @@ void verifyGridEmpty(const Tfrmtblcreate &window)
     QCOMPARE(navigatorState(*window.DBNavigator1), QStringLiteral("...."));
 }
 
-// The boxes the real program wrote through its test hook.
+// The boxes the program wrote as they were answered (see BoxesAnsweredOnStandardError.cpp).
 struct ChildBox
 {
     int icon = 0;
     QString caption;
     QString text;
+    QStringList buttons;
 };
 
 QList<ChildBox> boxesWrittenBy(const QByteArray &standardError)
@@ -201,13 +202,56 @@ QList<ChildBox> boxesWrittenBy(const QByteArray &standardError)
         if (!line.startsWith(QLatin1String("box\t")))
             continue;
         const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() != 4)
+        if (fields.size() != 5)
             continue;
         QString text = fields[3];
         text.replace(QLatin1String("\\n"), QLatin1String("\n"));
-        boxes.append({fields[1].toInt(), fields[2], text});
+        boxes.append({fields[1].toInt(), fields[2], text, fields[4].split(QLatin1Char('|'))});
     }
     return boxes;
+}
+
+// The program's own main() with its boxes answered (see
+// BoxesAnsweredOnStandardError.cpp), run offscreen to its end.
+struct ChildRun
+{
+    bool finished = false;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray standardError;
+};
+
+ChildRun runProgramAnsweringBoxes(const QList<QPair<QString, QString>> &variables,
+                                  const QStringList &removed = {})
+{
+    ChildRun run;
+    const QString program = qEnvironmentVariable("TBLCREATE_PROGRAM_BOXES_ANSWERED");
+    if (!QFileInfo(program).isExecutable()) {
+        run.standardError = "TBLCREATE_PROGRAM_BOXES_ANSWERED is not a program: " + program.toUtf8();
+        return run;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString &name : removed)
+        environment.remove(name);
+    for (const auto &variable : variables)
+        environment.insert(variable.first, variable.second);
+    child.setProcessEnvironment(environment);
+    child.start(program, {});
+    if (!child.waitForStarted())
+        return run;
+    // A program that made its window would wait for its user for ever: the
+    // bound only keeps such a failure from hanging the test.
+    run.finished = child.waitForFinished(120000);
+    if (!run.finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    run.exitStatus = child.exitStatus();
+    run.exitCode = child.exitCode();
+    run.standardError = child.readAllStandardError();
+    return run;
 }
 
 } // namespace
@@ -242,6 +286,7 @@ private slots:
     void realProgramStopsWhenItCannotStart();
     void realProgramWithoutADisplayEndsWithOneLine_data();
     void realProgramWithoutADisplayEndsWithOneLine();
+    void toolkitTextsFollowTheDesktopsLanguage();
 
     // Create
     void createMakesFillsAndShowsTheTable_data();
@@ -654,44 +699,28 @@ void TestWindow::realProgramStopsWhenItCannotStart_data()
                                     << QByteArray(4096, 'x') << "not a database";
 }
 
-// The real program, started as the user starts it, with an engine
-// configuration that cannot give it the alias. It reports the failure in one
-// "Application Error" box and ends with status 1 instead of showing its
-// window. TBLCREATE_TEST_ANSWER_BOXES makes it write each box to standard
-// error and answer it, as nobody can click in the child.
+// The program's own main(), started as the user starts the program, with an
+// engine configuration that cannot give it the alias. It reports the failure
+// in one "Application Error" box and ends with status 1 instead of showing
+// its window. As nobody can click in the child, it is the build of main()
+// that answers its boxes and writes them to standard error.
 void TestWindow::realProgramStopsWhenItCannotStart()
 {
     QFETCH(QString, config);
     QFETCH(QByteArray, dbFile);
     QFETCH(QString, mentions);
 
-    const QString program = qEnvironmentVariable("TBLCREATE_PROGRAM");
-    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(QStringLiteral("TBLCREATE_PROGRAM: ") + program));
     const QString configPath = QDir(m_db->folder()).filePath(QStringLiteral("child.ini"));
     if (!config.isNull())
         writeFile(QStringLiteral("child.ini"), config.toUtf8());
     if (!dbFile.isEmpty())
         writeFile(QStringLiteral("broken.db"), dbFile);
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("DBENGINE_CONFIG"), configPath);
-    environment.insert(QStringLiteral("TBLCREATE_TEST_ANSWER_BOXES"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.start(program, {});
-    QVERIFY(child.waitForStarted());
-    // A program that made its window would wait for its user for ever: the
-    // bound only keeps such a failure from hanging the test.
-    const bool finished = child.waitForFinished(120000);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished();
-    }
-    const QByteArray standardError = child.readAllStandardError();
-    QVERIFY2(finished, "the program kept running instead of stopping");
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 1);
+    const ChildRun run = runProgramAnsweringBoxes({{QStringLiteral("DBENGINE_CONFIG"), configPath}});
+    const QByteArray &standardError = run.standardError;
+    QVERIFY2(run.finished, "the program kept running instead of stopping");
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 1);
 
     const QList<ChildBox> boxes = boxesWrittenBy(standardError);
     QVERIFY2(boxes.size() == 1, standardError.constData());
@@ -754,6 +783,35 @@ void TestWindow::realProgramWithoutADisplayEndsWithOneLine()
              qPrintable(standardError));
     QVERIFY2(standardError.contains(mentions), qPrintable(standardError));
     QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "student"}));
+}
+
+// On a Korean desktop the toolkit's own texts (here the box's button) are
+// Korean; the program's own texts stay exactly as they are. The locale need
+// not be installed: the toolkit takes the language from the variables.
+void TestWindow::toolkitTextsFollowTheDesktopsLanguage()
+{
+    writeFile(QStringLiteral("child.ini"), "[other]\ndriver = sqlite\ndatabase = haksa.db\n");
+    const QString configPath = QDir(m_db->folder()).filePath(QStringLiteral("child.ini"));
+    const QStringList localeVariables = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    QList<ChildBox> boxesIn[2];
+    const char *const languages[2] = {"C.UTF-8", "ko_KR.UTF-8"};
+    for (int which = 0; which < 2; ++which) {
+        const ChildRun run = runProgramAnsweringBoxes(
+            {{QStringLiteral("DBENGINE_CONFIG"), configPath}, {QStringLiteral("LANG"), QString::fromLatin1(languages[which])}},
+            localeVariables);
+        QVERIFY2(run.finished, run.standardError.constData());
+        QCOMPARE(run.exitCode, 1);
+        boxesIn[which] = boxesWrittenBy(run.standardError);
+        QVERIFY2(boxesIn[which].size() == 1, run.standardError.constData());
+    }
+    const ChildBox &plain = boxesIn[0].first();
+    const ChildBox &korean = boxesIn[1].first();
+    QCOMPARE(plain.buttons, QStringList({"OK"}));
+    QCOMPARE(korean.buttons, QStringList({"확인"}));
+    QCOMPARE(korean.caption, QStringLiteral("Application Error"));
+    QCOMPARE(korean.caption, plain.caption);
+    QCOMPARE(korean.text, plain.text);
+    QCOMPARE(korean.icon, plain.icon);
 }
 
 // ------------------------------------------------------------------ Create
