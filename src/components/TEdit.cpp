@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
-#include <limits>
 #include <QTimer>
+#include <limits>
 
 namespace {
 // Long enough for a method on the session bus of a busy machine; met only
