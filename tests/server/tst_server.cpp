@@ -1147,7 +1147,7 @@ void ServerTest::unpassableCharactersRefused_data()
         {QStringLiteral("성적") + QChar(0xDC01), half + QStringLiteral(" (U+DC01)")},
         {QString(QChar(0xDBFF)) + QStringLiteral("\""), half + QStringLiteral(" (U+DBFF)")},
     };
-    for (const QString kind : {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")})
+    for (const QString &kind : {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")})
         for (int i = 0; i < names.size(); ++i)
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(kind, QString::number(i)))) << kind << names[i].first
                                                                                          << names[i].second;
