@@ -3,6 +3,7 @@
 #include "ConnectionRegistry.h"
 #include "DbError.h"
 #include "OdbcStatus.h"
+#include "ReadSnapshot.h"
 #include "ServerLogin.h"
 #include "ServerStatement.h"
 #include "SqlText.h"
@@ -361,6 +362,8 @@ private:
 
 void Connection::execute(const QString &statement)
 {
+    if (m_heldSnapshot)
+        m_heldSnapshot->end();
     const QSqlDatabase db = prepareFor(statement);
     const std::function<void()> &progress = ConnectionRegistry::statementProgress();
     if (m_settings.driver == QLatin1String("postgresql") && progress) {
@@ -403,7 +406,7 @@ Connection::MappedReads::MappedReads(Connection &connection)
 {
     if (connection.m_settings.driver != QLatin1String("sqlite"))
         return;
-    connection.execute(QStringLiteral("PRAGMA mmap_size = %1").arg(mappedReadLimit));
+    connection.select(QStringLiteral("PRAGMA mmap_size = %1").arg(mappedReadLimit)).finish();
     m_connection = &connection;
 }
 
@@ -412,7 +415,7 @@ Connection::MappedReads::~MappedReads()
     if (!m_connection)
         return;
     try {
-        m_connection->execute(QStringLiteral("PRAGMA mmap_size = 0"));
+        m_connection->select(QStringLiteral("PRAGMA mmap_size = 0")).finish();
     } catch (const DbError &) {
         // the connection is gone, and the mapping with it
     }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QSqlError;
+class ReadSnapshot;
 
 // One open database behind one alias. The Qt connection is named after the
 // alias; it is opened at the first use and kept until the engine shuts down.
@@ -36,6 +37,10 @@ public:
     [[noreturn]] void raise(const QSqlError &error, const QString &statement = {}) const;
 
     QSqlDatabase database();
+
+    // The read snapshot an open result holds on this connection, if any.
+    // execute() ends it before it runs anything, so no write lands inside it.
+    void setHeldSnapshot(ReadSnapshot *snapshot) { m_heldSnapshot = snapshot; }
 
     // While it lives, an embedded database reads its file through a memory
     // mapping, which makes repeated full passes (a count, then a far page)
@@ -66,4 +71,5 @@ private:
     AliasSettings m_settings;
     QString m_connectionName;
     bool m_running = false;
+    ReadSnapshot *m_heldSnapshot = nullptr;
 };
