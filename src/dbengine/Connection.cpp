@@ -106,6 +106,8 @@ Connection::Connection(AliasSettings settings)
 
 Connection::~Connection()
 {
+    if (m_heldSnapshot)
+        m_heldSnapshot->end();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isValid())
@@ -156,6 +158,12 @@ bool Connection::isAlive(QSqlDatabase &db) const
         return handle.isValid() && ServerLogin::isConnectionAlive(*static_cast<void *const *>(handle.constData()));
     // ODBC: Qt's driver keeps a dead connection "open"; the ODBC driver knows better.
     return !handle.isValid() || OdbcStatus::isConnectionAlive(*static_cast<void *const *>(handle.constData()));
+}
+
+bool Connection::isOpenNow()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    return db.isValid() && db.isOpen() && isAlive(db);
 }
 
 void Connection::openSqlite(QSqlDatabase &db)

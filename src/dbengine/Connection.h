@@ -41,6 +41,8 @@ public:
     // The read snapshot an open result holds on this connection, if any.
     // execute() ends it before it runs anything, so no write lands inside it.
     void setHeldSnapshot(ReadSnapshot *snapshot) { m_heldSnapshot = snapshot; }
+    // Whether the connection is open and alive now; never opens it.
+    bool isOpenNow();
 
     // While it lives, an embedded database reads its file through a memory
     // mapping, which makes repeated full passes (a count, then a far page)

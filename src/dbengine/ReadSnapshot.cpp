@@ -9,10 +9,11 @@
 #include <sqlite3.h>
 
 namespace {
-void *driverHandle(Connection &connection, const char *typeName)
+// Qt's PostgreSQL driver names its handle after libpq's struct, not its typedef.
+void *driverHandle(Connection &connection, const char *typeName = nullptr)
 {
     const QVariant handle = connection.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0)
+    if (!handle.isValid() || (typeName && qstrcmp(handle.typeName(), typeName) != 0))
         return nullptr;
     return *static_cast<void *const *>(handle.constData());
 }
@@ -48,7 +49,7 @@ bool ReadSnapshot::canHold()
 {
     const QString &driver = m_connection.settings().driver;
     if (driver == QLatin1String("postgresql")) {
-        auto *pgconn = static_cast<PGconn *>(driverHandle(m_connection, "PGconn*"));
+        auto *pgconn = static_cast<PGconn *>(driverHandle(m_connection));
         m_server = true;
         return pgconn && PQtransactionStatus(pgconn) == PQTRANS_IDLE;
     }
@@ -70,6 +71,10 @@ void ReadSnapshot::end() noexcept
         return;
     m_held = false;
     m_connection.setHeldSnapshot(nullptr);
+    // A connection that died took its transaction along; opening it again
+    // here would only ask for a password at a strange moment.
+    if (!m_connection.isOpenNow())
+        return;
     try {
         // Nothing was written; ROLLBACK also ends a transaction that a failed statement aborted.
         run(m_connection, QStringLiteral("ROLLBACK"));

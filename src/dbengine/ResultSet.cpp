@@ -112,7 +112,10 @@ std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
         try {
             return m_cursor ? m_cursor->rows(start, count) : m_index->rows(start, count, int(m_columnNames.size()));
         } catch (const DbError &) {
-            dropSnapshot(); // e.g. a server that restarted took the cursor along: read without
+            // e.g. a server that restarted took the cursor along: reported
+            // once, and the next reads go without a snapshot
+            dropSnapshot();
+            throw;
         }
     }
     return pageRows(start, count);
@@ -144,7 +147,7 @@ qint64 ResultSet::rowCount()
             }
         } catch (const DbError &) {
             dropSnapshot();
-            return countedRows();
+            throw;
         }
     }
     return *m_rowCount;
