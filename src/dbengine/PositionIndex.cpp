@@ -1,6 +1,7 @@
 #include "PositionIndex.h"
 
 #include "Connection.h"
+#include "ResultSet.h"
 #include "SqlText.h"
 
 #include <QRegularExpression>
@@ -103,19 +104,13 @@ std::vector<PositionIndex::Row> PositionIndex::rows(qint64 start, int count, int
 {
     extendTo(start);
     const qint64 entry = start / Spacing;
-    std::vector<Row> result;
     if (entry >= qint64(m_keys.size()))
-        return result; // past the end
+        return {}; // past the end
     QSqlQuery query = m_connection.select(
         m_statement + QStringLiteral("\nWHERE ") + m_key + QStringLiteral(" >= ") + QString::number(m_keys[size_t(entry)])
         + QStringLiteral(" ORDER BY ") + m_key + QStringLiteral(" LIMIT ") + QString::number(count)
         + QStringLiteral(" OFFSET ") + QString::number(start - entry * Spacing));
-    while (query.next()) {
-        Row row(columns);
-        for (int column = 0; column < columns; ++column)
-            row[column] = query.value(column);
-        result.push_back(std::move(row));
-    }
+    std::vector<Row> result = ResultSet::readRows(query, columns);
     query.finish();
     return result;
 }

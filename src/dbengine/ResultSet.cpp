@@ -13,8 +13,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace {
-std::vector<ResultRow> readRows(QSqlQuery &query, int columns)
+std::vector<ResultRow> ResultSet::readRows(QSqlQuery &query, int columns)
 {
     std::vector<ResultRow> rows;
     while (query.next()) {
@@ -25,7 +24,6 @@ std::vector<ResultRow> readRows(QSqlQuery &query, int columns)
     }
     return rows;
 }
-} // namespace
 
 ResultSet::ResultSet(Connection &connection, const QString &statement, int firstRows)
     : m_connection(connection)

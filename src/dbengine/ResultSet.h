@@ -8,6 +8,7 @@
 #include <vector>
 
 class Connection;
+class QSqlQuery;
 class PositionIndex;
 class ReadSnapshot;
 class ScrollCursor;
@@ -59,6 +60,9 @@ public:
         std::vector<ResultRow> rows;
     };
     Tail tail(qint64 alignment, int count);
+
+    // Every row left in `query`, `columns` values each.
+    static std::vector<ResultRow> readRows(QSqlQuery &query, int columns);
 
     // Whether the result shows one unchanging state of the database.
     bool holdsSnapshot();

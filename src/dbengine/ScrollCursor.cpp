@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "ResultSet.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -42,13 +43,7 @@ std::vector<ScrollCursor::Row> ScrollCursor::rows(qint64 start, int count, QStri
         for (int column = 0; column < columns; ++column)
             *columnNames << record.fieldName(column);
     }
-    std::vector<Row> result;
-    while (fetch.next()) {
-        Row row(columns);
-        for (int column = 0; column < columns; ++column)
-            row[column] = fetch.value(column);
-        result.push_back(std::move(row));
-    }
+    std::vector<Row> result = ResultSet::readRows(fetch, columns);
     fetch.finish();
     return result;
 }

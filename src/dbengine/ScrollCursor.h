@@ -18,7 +18,7 @@ class Connection;
 class ScrollCursor
 {
 public:
-    using Row = QVector<QVariant>;
+    using Row = QVector<QVariant>; // a ResultRow
 
     // Declares the cursor; throws DbError.
     ScrollCursor(Connection &connection, const QString &query);

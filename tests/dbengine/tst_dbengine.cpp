@@ -939,9 +939,9 @@ void TestDbEngine::positionIndex()
     {
         ResultSet result(engine, statement, 256);
         QVERIFY(result.holdsSnapshot());
-        const std::vector<qint64> places = {0,         1,         4095,      4096,  4097,         9000, 8191, 8192, 12289,
-                                            100,       qMax<qint64>(0, total - 1), qMax<qint64>(0, total - 300),
-                                            total / 2, total,     total + 5000,  3};
+        const std::vector<qint64> places = {0,    1,    4095,  4096, 4097,      9000,  8191,         8192,
+                                            12289, 100, qMax<qint64>(0, total - 1), qMax<qint64>(0, total - 300),
+                                            total / 2, total, total + 5000, 3};
         // Far places first (the index grows to reach them), then back and forth.
         for (const qint64 start : places) {
             const std::vector<ResultRow> page = result.rows(start, 300);
