@@ -735,7 +735,7 @@ const char *const gridKeys[] = {
     "prior_start_median_ms", "prior_start_max_ms", "prior_start_events_median_ms",
     "prior_end_median_ms", "prior_end_max_ms", "prior_end_events_median_ms",
     "next_end_median_ms", "next_end_max_ms", "next_end_events_median_ms",
-    "scroll_median_ms", "scroll_max_ms",
+    "scroll_median_ms", "scroll_max_ms", "jump_max_ms", "jump_median_ms", "first_button_ms",
 };
 
 // A grid case: where it reads from, and what its runs gave.

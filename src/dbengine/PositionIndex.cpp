@@ -6,7 +6,6 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <limits>
 
 namespace {
 QString quotedName(const QString &name)
@@ -93,13 +92,6 @@ PositionIndex::PositionIndex(Connection &connection, QString statement, QString 
 {
 }
 
-qint64 PositionIndex::rowCount()
-{
-    while (!m_complete)
-        walk(std::numeric_limits<qint64>::max());
-    return m_rowCount;
-}
-
 std::vector<PositionIndex::Row> PositionIndex::rows(qint64 start, int count, int columns)
 {
     extendTo(start);
@@ -154,26 +146,12 @@ void PositionIndex::walk(qint64 entries)
         + QStringLiteral(" UNION ALL SELECT n + 1, ") + keyAfter(QStringLiteral("position_keys.k"), Spacing)
         + QStringLiteral(" FROM position_keys WHERE k IS NOT NULL AND n < ") + QString::number(entries)
         + QStringLiteral(") SELECT k FROM position_keys"));
-    bool ended = false;
     while (keys.next()) {
         if (keys.value(0).isNull()) {
-            ended = true;
+            m_complete = true;
             break;
         }
         m_keys.push_back(keys.value(0).toLongLong());
     }
     keys.finish();
-    if (ended)
-        finish();
-}
-
-// The table ends within Spacing rows of the last key.
-void PositionIndex::finish()
-{
-    QSqlQuery rest = m_connection.select(QStringLiteral("SELECT count(*) FROM ") + m_table + QStringLiteral(" WHERE ")
-                                         + m_key + QStringLiteral(" > ") + QString::number(m_keys.back()));
-    const qint64 after = rest.next() ? rest.value(0).toLongLong() : 0;
-    rest.finish();
-    m_rowCount = (qint64(m_keys.size()) - 1) * Spacing + 1 + after;
-    m_complete = true;
 }

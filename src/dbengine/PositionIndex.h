@@ -9,10 +9,11 @@
 class Connection;
 
 // Where the rows of a plain scan of one SQLite table are: the rowid of every
-// Spacing-th row of the result, learnt while walking the table (to count
-// it, or to reach a far page the first time). A page is then read from the
-// nearest known rowid on, so a jump anywhere costs one page and at most
-// Spacing skipped rows, however far into the table it lands.
+// Spacing-th row of the result, learnt while walking the table to reach a
+// far page the first time. A page is then read from the nearest known rowid
+// on, so a jump anywhere before the farthest place reached costs one page
+// and at most Spacing skipped rows, and a jump beyond it walks on only from
+// there.
 //
 // Positions only hold while the table does not change, so an index is kept
 // only inside a read snapshot. Only statements of the form
@@ -27,8 +28,6 @@ public:
     // An index for `statement`, or nullptr when it does not qualify.
     static std::unique_ptr<PositionIndex> forPlainTableScan(Connection &connection, const QString &statement);
 
-    // Walks to the end of the table once; later calls answer at once.
-    qint64 rowCount();
     // `count` rows from result row `start` (fewer past the end).
     std::vector<Row> rows(qint64 start, int count, int columns);
 
@@ -39,7 +38,6 @@ private:
     PositionIndex(Connection &connection, QString statement, QString table, QString key);
     void extendTo(qint64 position);
     void walk(qint64 entries);
-    void finish();
     QString keyAfter(const QString &key, qint64 skipped) const;
 
     Connection &m_connection;
@@ -47,6 +45,5 @@ private:
     QString m_table; // quoted
     QString m_key;   // the table's rowid, qualified with the table
     std::vector<qint64> m_keys; // m_keys[i] is the rowid of result row i * Spacing
-    bool m_complete = false;
-    qint64 m_rowCount = 0;
+    bool m_complete = false; // the walk reached the end of the table
 };

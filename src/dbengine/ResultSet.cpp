@@ -128,21 +128,17 @@ std::vector<ResultRow> ResultSet::pageRows(qint64 start, int count)
 }
 
 // Inside a snapshot the number of rows cannot change, so it is counted once;
-// a cursor or a position index counts in the same walk that lets it jump.
+// a cursor counts in the same walk that takes it to the end. On SQLite a
+// count(*) (which reads only the pages' row counts) is quicker than the
+// walk that builds the position index, so the index grows only when a page
+// far off is read.
 qint64 ResultSet::rowCount()
 {
     if (!holdsSnapshot())
         return countedRows();
     if (!m_rowCount) {
         try {
-            if (m_cursor) {
-                m_rowCount = m_cursor->rowCount();
-            } else if (PositionIndex *index = positionIndex()) {
-                const Connection::MappedReads mapped(m_connection);
-                m_rowCount = index->rowCount();
-            } else {
-                m_rowCount = countedRows();
-            }
+            m_rowCount = m_cursor ? m_cursor->rowCount() : countedRows();
         } catch (const DbError &) {
             dropSnapshot();
             throw;
@@ -162,8 +158,8 @@ qint64 ResultSet::countedRows()
 
 ResultSet::Tail ResultSet::tail(qint64 alignment, int count)
 {
-    // A cursor or a position index counts and then steps back to the last page.
-    const bool oneWalk = holdsSnapshot() && (m_cursor || positionIndex());
+    // A cursor counts and then steps back to the last page.
+    const bool oneWalk = holdsSnapshot() && m_cursor;
     const bool backwards = !oneWalk && isPlainTableScan();
     // Two full passes (the count, then the far page) share one mapping of the
     // file; a single pass is quicker without: a cold mapping costs more than it saves.

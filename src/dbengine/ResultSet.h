@@ -16,8 +16,8 @@ class ScrollCursor;
 using ResultRow = QVector<QVariant>;
 
 // The rows of one query, read in pages on demand, so a million-row result
-// costs no more memory than a tiny one. No statement stays open between two
-// reads, and no lock that could keep another client from writing.
+// costs no more memory than a tiny one. Nothing a result holds between two
+// reads keeps another client from writing.
 //
 // Where the engine can hold a read snapshot without blocking writers
 // (PostgreSQL, an SQLite file in WAL mode), the result shows that one state

@@ -956,11 +956,13 @@ void TestDbEngine::positionIndex()
     QCOMPARE(rendered(tail.rows), rendered(slice(plain.rows, tail.start, int(total))));
     }
 
-    // The count comes first on a fresh result: the walk that counts leaves the index complete.
+    // The count first on a fresh result, then the last rows: the index reaches the end.
     ResultSet counted(engine, statement, 1);
     QCOMPARE(counted.rowCount(), total);
+    const qint64 nearEnd = qMax<qint64>(0, total - 5);
+    QCOMPARE(rendered(counted.rows(nearEnd, 50)), rendered(slice(plain.rows, nearEnd, 50)));
     if (indexed)
-        QVERIFY(counted.indexedPositions() >= total);
+        QVERIFY(counted.indexedPositions() >= nearEnd);
     QCOMPARE(rendered(counted.rows(total / 3, 50)), rendered(slice(plain.rows, total / 3, 50)));
 }
 
