@@ -1,7 +1,6 @@
 #include "ReadSnapshot.h"
 
 #include "Connection.h"
-#include "DbError.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>

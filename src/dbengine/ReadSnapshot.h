@@ -12,6 +12,8 @@ class Connection;
 // The connection's execute() ends a held snapshot before it runs anything,
 // so a write never lands inside it; a result whose snapshot ended reads as
 // if it never had one.
+// A second result opened on the same connection while one is held holds
+// none of its own and reads inside the first one's.
 class ReadSnapshot
 {
 public:
