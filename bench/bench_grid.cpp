@@ -338,6 +338,23 @@ int childGrid(const QElapsedTimer &clock, BoxAnswerer &boxes, int steps, int sta
     }
     emitValue("scroll_median_ms", median(scrolls));
     emitValue("scroll_max_ms", maximum(scrolls));
+    // The same jumps again (the positions are known now), against First.
+    std::vector<double> jumps;
+    for (int i = 9; i >= 1; --i) {
+        const int value = int(qint64(top) * (2 * i - 1) / 18);
+        const qint64 start = clock.nsecsElapsed();
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        jumps.push_back(msSince(clock, start));
+    }
+    emitValue("jump_max_ms", maximum(jumps));
+    emitValue("jump_median_ms", median(jumps));
+    {
+        const qint64 start = clock.nsecsElapsed();
+        navigator->button(TDBNavigator::nbFirst)->click();
+        QCoreApplication::processEvents();
+        emitValue("first_button_ms", msSince(clock, start));
+    }
     emitValue("scroll_range", top);
     emitValue("rss_steps_kb", double(residentKb()));
     emitValue("paints", shown->probe->paints);
@@ -718,7 +735,7 @@ const char *const gridKeys[] = {
     "prior_start_median_ms", "prior_start_max_ms", "prior_start_events_median_ms",
     "prior_end_median_ms", "prior_end_max_ms", "prior_end_events_median_ms",
     "next_end_median_ms", "next_end_max_ms", "next_end_events_median_ms",
-    "scroll_median_ms", "scroll_max_ms",
+    "scroll_median_ms", "scroll_max_ms", "jump_max_ms", "jump_median_ms", "first_button_ms",
 };
 
 // A grid case: where it reads from, and what its runs gave.
@@ -861,6 +878,9 @@ void addGridRows(Table &table, const CaseResult &c, const CaseResult *ref)
         } else if (c.label == QLatin1String("10M") && !pg) {
             target = QStringLiteral("<= 2x count(*)");
             met = count > 0 ? yesNo(v / count <= 2) : QString();
+        } else if (pg && !isRef) {
+            target = QStringLiteral("<= 1.2x count(*)");
+            met = count > 0 ? yesNo(v / count <= 1.2) : QString();
         }
         table.add(name, QStringLiteral("Last (navigator button)"), fmtMs(v),
                   QStringLiteral("%1 count(*) %2").arg(pg ? QStringLiteral("psql") : QStringLiteral("sqlite3"), fmtMs(count)),
@@ -887,6 +907,15 @@ void addGridRows(Table &table, const CaseResult &c, const CaseResult *ref)
     table.add(name, QStringLiteral("scroll bar jump + repaint (median of 10)"), fmtMs(s("scroll_median_ms").med()),
               QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QString(),
               QStringLiteral("slowest %1").arg(fmtMs(maximum(s("scroll_max_ms").values))));
+    {
+        // Nine more places between those, after Last, against the First button.
+        const double v = maximum(s("jump_max_ms").values);
+        const double first = s("first_button_ms").med();
+        table.add(name, QStringLiteral("slowest jump anywhere, after Last (9 new places)"), fmtMs(v),
+                  QStringLiteral("First %1").arg(fmtMs(first)), fmtRatio(v, first), QStringLiteral("<= 1.5x"),
+                  first > 0 ? yesNo(v / first <= 1.5) : QString(),
+                  QStringLiteral("median jump %1").arg(fmtMs(s("jump_median_ms").med())));
+    }
     if (!c.errors.isEmpty())
         table.add(name, QStringLiteral("errors"), QString::number(c.errors.size()), QString(), QString(), QString(),
                   QString(), c.errors.join(QStringLiteral(" | ")).left(300));

@@ -5,6 +5,7 @@
 #include "MariaDbOptionFile.h"
 #include "OdbcServerInfo.h"
 #include "OdbcStatus.h"
+#include "ReadSnapshot.h"
 #include "ServerLogin.h"
 #include "ServerSession.h"
 #include "ServerStatement.h"
@@ -141,6 +142,8 @@ Connection::Connection(AliasSettings settings)
 
 Connection::~Connection()
 {
+    if (m_heldSnapshot)
+        m_heldSnapshot->end();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isValid())
@@ -206,6 +209,12 @@ bool Connection::isAlive(QSqlDatabase &db) const
         return !m_connectionLost;
     // ODBC: Qt's driver keeps a dead connection "open"; the ODBC driver knows better.
     return !handle.isValid() || OdbcStatus::isConnectionAlive(*static_cast<void *const *>(handle.constData()));
+}
+
+bool Connection::isOpenNow()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    return db.isValid() && db.isOpen() && isAlive(db);
 }
 
 void Connection::openSqlite(QSqlDatabase &db)
@@ -532,6 +541,8 @@ private:
 
 void Connection::execute(const QString &statement)
 {
+    if (m_heldSnapshot)
+        m_heldSnapshot->end();
     const QSqlDatabase db = prepareFor(statement);
     const std::function<void()> &progress = ConnectionRegistry::statementProgress();
     if (m_settings.driver == QLatin1String("postgresql") && progress) {
@@ -575,7 +586,7 @@ Connection::MappedReads::MappedReads(Connection &connection)
 {
     if (connection.m_settings.driver != QLatin1String("sqlite"))
         return;
-    connection.execute(QStringLiteral("PRAGMA mmap_size = %1").arg(mappedReadLimit));
+    connection.select(QStringLiteral("PRAGMA mmap_size = %1").arg(mappedReadLimit)).finish();
     m_connection = &connection;
 }
 
@@ -584,7 +595,7 @@ Connection::MappedReads::~MappedReads()
     if (!m_connection)
         return;
     try {
-        m_connection->execute(QStringLiteral("PRAGMA mmap_size = 0"));
+        m_connection->select(QStringLiteral("PRAGMA mmap_size = 0")).finish();
     } catch (const DbError &) {
         // the connection is gone, and the mapping with it
     }

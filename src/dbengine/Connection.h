@@ -11,6 +11,7 @@
 #include <optional>
 
 class QSqlError;
+class ReadSnapshot;
 
 // One open database behind one alias. The Qt connection is named after the
 // alias; it is opened at the first use and kept until the engine shuts down.
@@ -43,6 +44,12 @@ public:
     [[noreturn]] void raise(const QSqlError &error, const QString &statement = {}) const;
 
     QSqlDatabase database();
+
+    // The read snapshot an open result holds on this connection, if any.
+    // execute() ends it before it runs anything, so no write lands inside it.
+    void setHeldSnapshot(ReadSnapshot *snapshot) { m_heldSnapshot = snapshot; }
+    // Whether the connection is open and alive now; never opens it.
+    bool isOpenNow();
 
     // While it lives, an embedded database reads its file through a memory
     // mapping, which makes repeated full passes (a count, then a far page)
@@ -93,4 +100,5 @@ private:
     ServerNotices m_notices;
     ServerSession::Family m_family = ServerSession::Family::Other;
     bool m_connectionLost = false; // a statement met a dropped connection (drivers that keep no state)
+    ReadSnapshot *m_heldSnapshot = nullptr;
 };

@@ -1,6 +1,10 @@
 #include "ResultSet.h"
 
 #include "Connection.h"
+#include "DbError.h"
+#include "PositionIndex.h"
+#include "ReadSnapshot.h"
+#include "ScrollCursor.h"
 #include "SqlText.h"
 
 #include <QRegularExpression>
@@ -9,8 +13,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace {
-std::vector<ResultRow> readRows(QSqlQuery &query, int columns)
+std::vector<ResultRow> ResultSet::readRows(QSqlQuery &query, int columns)
 {
     std::vector<ResultRow> rows;
     while (query.next()) {
@@ -21,19 +24,76 @@ std::vector<ResultRow> readRows(QSqlQuery &query, int columns)
     }
     return rows;
 }
-} // namespace
 
 ResultSet::ResultSet(Connection &connection, const QString &statement, int firstRows)
     : m_connection(connection)
     , m_statement(SqlText::withoutTrailingTerminators(statement))
 {
     m_connection.checkStatement(statement);
+    m_snapshot = std::make_unique<ReadSnapshot>(m_connection);
+    if (!openOnCursor(firstRows))
+        openWithPages(firstRows);
+}
+
+// Out of line: the members' classes are complete only here. The snapshot
+// goes last, after the cursor that lives in it.
+ResultSet::~ResultSet() = default;
+
+bool ResultSet::openOnCursor(int firstRows)
+{
+    if (!m_snapshot->onServer())
+        return false;
+    try {
+        m_cursor = std::make_unique<ScrollCursor>(m_connection, m_statement);
+        m_firstRows = m_cursor->rows(0, firstRows, &m_columnNames);
+        return true;
+    } catch (const DbError &) {
+        // A statement that no cursor takes: the page reads give the server's own word on it.
+        m_columnNames.clear();
+        dropSnapshot();
+        return false;
+    }
+}
+
+void ResultSet::openWithPages(int firstRows)
+{
     QSqlQuery query = m_connection.select(pageStatement(0, firstRows));
     const QSqlRecord record = query.record();
     for (int column = 0; column < record.count(); ++column)
         m_columnNames << record.fieldName(column);
     m_firstRows = readRows(query, int(m_columnNames.size()));
     query.finish();
+}
+
+bool ResultSet::holdsSnapshot()
+{
+    if (m_snapshot && !m_snapshot->held() && (m_cursor || m_index || m_rowCount))
+        dropSnapshot(); // ended by a statement that may write: what it knew no longer holds
+    return m_snapshot && m_snapshot->held();
+}
+
+qint64 ResultSet::indexedPositions() const
+{
+    return m_index ? m_index->indexedPositions() * PositionIndex::Spacing : 0;
+}
+
+void ResultSet::dropSnapshot()
+{
+    m_cursor.reset();
+    m_index.reset();
+    m_indexLookedFor = true;
+    m_rowCount.reset();
+    if (m_snapshot)
+        m_snapshot->end();
+}
+
+PositionIndex *ResultSet::positionIndex()
+{
+    if (!m_indexLookedFor) {
+        m_indexLookedFor = true;
+        m_index = PositionIndex::forPlainTableScan(m_connection, m_statement);
+    }
+    return m_index.get();
 }
 
 // The statement becomes a subquery, so the engine itself skips to the page;
@@ -48,15 +108,51 @@ QString ResultSet::pageStatement(qint64 start, int count) const
 
 std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
 {
+    if (holdsSnapshot() && (m_cursor || positionIndex())) {
+        try {
+            return m_cursor ? m_cursor->rows(start, count) : m_index->rows(start, count, int(m_columnNames.size()));
+        } catch (const DbError &) {
+            // e.g. a server that restarted took the cursor along: reported
+            // once, and the next reads go without a snapshot
+            dropSnapshot();
+            throw;
+        }
+    }
+    return pageRows(start, count);
+}
+
+std::vector<ResultRow> ResultSet::pageRows(qint64 start, int count)
+{
     QSqlQuery query = m_connection.select(pageStatement(start, count));
     std::vector<ResultRow> result = readRows(query, int(m_columnNames.size()));
     query.finish();
     return result;
 }
 
+// Inside a snapshot the number of rows cannot change, so it is counted once;
+// a cursor counts in the same walk that takes it to the end. On SQLite a
+// count(*) (which reads only the pages' row counts) is quicker than the
+// walk that builds the position index, so the index grows only when a page
+// far off is read.
 qint64 ResultSet::rowCount()
 {
-    QSqlQuery query = m_connection.select(QStringLiteral("SELECT count(*) FROM (\n%1\n) AS counted_result").arg(m_statement));
+    if (!holdsSnapshot())
+        return countedRows();
+    if (!m_rowCount) {
+        try {
+            m_rowCount = m_cursor ? m_cursor->rowCount() : countedRows();
+        } catch (const DbError &) {
+            dropSnapshot();
+            throw;
+        }
+    }
+    return *m_rowCount;
+}
+
+qint64 ResultSet::countedRows()
+{
+    QSqlQuery query = m_connection.select(QStringLiteral("SELECT count(*) FROM (\n") + m_statement
+                                          + QStringLiteral("\n) AS counted_result"));
     const qint64 count = query.next() ? query.value(0).toLongLong() : 0;
     query.finish();
     return count;
@@ -64,11 +160,13 @@ qint64 ResultSet::rowCount()
 
 ResultSet::Tail ResultSet::tail(qint64 alignment, int count)
 {
-    const bool backwards = isPlainTableScan();
+    // A cursor counts and then steps back to the last page.
+    const bool oneWalk = holdsSnapshot() && m_cursor;
+    const bool backwards = !oneWalk && isPlainTableScan();
     // Two full passes (the count, then the far page) share one mapping of the
     // file; a single pass is quicker without: a cold mapping costs more than it saves.
     const std::optional<Connection::MappedReads> mapped =
-        backwards ? std::nullopt : std::make_optional<Connection::MappedReads>(m_connection);
+        oneWalk || backwards ? std::nullopt : std::make_optional<Connection::MappedReads>(m_connection);
     Tail result;
     result.rowCount = rowCount();
     // Start at a multiple of `alignment`, so the caller can keep the rows in its pages.
@@ -96,17 +194,18 @@ bool ResultSet::isPlainTableScan()
     return steps.size() == 1 && tableScan.match(steps.first()).hasMatch();
 }
 
+// A setting of the connection, not a write: select() leaves a held snapshot alone.
 std::vector<ResultRow> ResultSet::lastRowsBackwards(int count)
 {
-    m_connection.execute(QStringLiteral("PRAGMA reverse_unordered_selects = 1"));
+    m_connection.select(QStringLiteral("PRAGMA reverse_unordered_selects = 1")).finish();
     std::vector<ResultRow> result;
     try {
-        result = rows(0, count);
+        result = pageRows(0, count);
     } catch (...) {
-        m_connection.execute(QStringLiteral("PRAGMA reverse_unordered_selects = 0"));
+        m_connection.select(QStringLiteral("PRAGMA reverse_unordered_selects = 0")).finish();
         throw;
     }
-    m_connection.execute(QStringLiteral("PRAGMA reverse_unordered_selects = 0"));
+    m_connection.select(QStringLiteral("PRAGMA reverse_unordered_selects = 0")).finish();
     std::reverse(result.begin(), result.end());
     return result;
 }

@@ -3,16 +3,30 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class Connection;
+class QSqlQuery;
+class PositionIndex;
+class ReadSnapshot;
+class ScrollCursor;
 
 using ResultRow = QVector<QVariant>;
 
-// The rows of one query, read in pages on demand. No statement stays open
-// between two reads: every page is a complete query of its own, so a result
-// that is being looked at never holds a lock or a server cursor, and a
-// million-row result costs no more memory than a tiny one.
+// The rows of one query, read in pages on demand, so a million-row result
+// costs no more memory than a tiny one. Nothing a result holds between two
+// reads keeps another client from writing.
+//
+// Where the engine can hold a read snapshot without blocking writers
+// (PostgreSQL, an SQLite file in WAL mode), the result shows that one state
+// of the database from opening to closing: rows others add or remove
+// meanwhile are neither shown twice nor skipped, and the count agrees with
+// the rows. On PostgreSQL the pages then come from a scrollable server
+// cursor, on SQLite a plain table scan keeps an index of positions (see
+// PositionIndex). Elsewhere every page is a query of its own and sees the
+// database as it is at that moment.
 //
 // Example: ResultSet r(connection, "select * from student");
 //   r.columnNames()       -> {"SNo", "SName", ...}
@@ -24,6 +38,9 @@ class ResultSet
 public:
     // Runs the query for its column names and first rows; throws DbError.
     ResultSet(Connection &connection, const QString &statement, int firstRows);
+    ~ResultSet();
+    ResultSet(const ResultSet &) = delete;
+    ResultSet &operator=(const ResultSet &) = delete;
 
     const QStringList &columnNames() const { return m_columnNames; }
 
@@ -44,13 +61,33 @@ public:
     };
     Tail tail(qint64 alignment, int count);
 
+    // Every row left in `query`, `columns` values each.
+    static std::vector<ResultRow> readRows(QSqlQuery &query, int columns);
+
+    // Whether the result shows one unchanging state of the database.
+    bool holdsSnapshot();
+    // Rows whose place the position index knows (0 without an index), for the tests.
+    qint64 indexedPositions() const;
+
 private:
+    bool openOnCursor(int firstRows);
+    void openWithPages(int firstRows);
     QString pageStatement(qint64 start, int count) const;
+    std::vector<ResultRow> pageRows(qint64 start, int count);
+    qint64 countedRows();
     bool isPlainTableScan();
     std::vector<ResultRow> lastRowsBackwards(int count);
+    PositionIndex *positionIndex();
+    void dropSnapshot();
 
     Connection &m_connection;
     QString m_statement;
     QStringList m_columnNames;
     std::vector<ResultRow> m_firstRows;
+
+    std::unique_ptr<ReadSnapshot> m_snapshot;
+    std::unique_ptr<ScrollCursor> m_cursor;
+    std::unique_ptr<PositionIndex> m_index;
+    bool m_indexLookedFor = false;
+    std::optional<qint64> m_rowCount; // only while the snapshot holds
 };

@@ -224,6 +224,34 @@ private:
 const QString numbersQuery = QStringLiteral("SELECT n, label, half FROM numbers ORDER BY n DESC");
 const int numbersCount = 1000;
 
+// A table of `rows` rows whose rowids have gaps (every 7th row deleted) and
+// whose key order differs from the rowid order.
+void makeGappedTable(Connection &engine, int rows)
+{
+    engine.execute(QStringLiteral("CREATE TABLE gapped (k text UNIQUE, v integer)"));
+    engine.execute(QStringLiteral("INSERT INTO gapped (k, v) "
+                                  "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                  "SELECT printf('k%08d', (x * 7919) % %1), x FROM c")
+                       .arg(QString::number(rows * 7 / 6 + 1)));
+    engine.execute(QStringLiteral("DELETE FROM gapped WHERE rowid % 7 = 3"));
+}
+
+// Runs statements through the sqlite3 shell, a second process, which gives
+// up at once instead of waiting when the file is locked. Empty when it
+// succeeded, else what it said.
+QString writeFromAnotherProcess(const QString &databasePath, const QString &statements)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), QStringLiteral("-cmd"), QStringLiteral(".timeout 0"),
+                                          databasePath, statements});
+    if (!shell.waitForFinished(30000))
+        return QStringLiteral("sqlite3 did not finish");
+    const QString said = QString::fromUtf8(shell.readAllStandardError()).trimmed();
+    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
+        return said.isEmpty() ? QStringLiteral("sqlite3 failed") : said;
+    return {};
+}
+
 void makeNumbers(Connection &engine)
 {
     engine.execute(QStringLiteral("CREATE TABLE numbers (n integer PRIMARY KEY, label text, half float)"));
@@ -274,6 +302,15 @@ private slots:
     void withoutTrailingTerminators();
     void refusedStatements_data();
     void refusedStatements();
+
+    // Big results: positions and one state while others write
+    void positionIndex_data();
+    void positionIndex();
+    void oneStateWhileOthersWrite_data();
+    void oneStateWhileOthersWrite();
+    void closingEndsTheSnapshot();
+    void writeOnTheSameConnectionEndsTheSnapshot();
+    void rollbackJournalKeepsWritersFree();
 
     // The registry
     void oneConnectionPerAlias();
@@ -878,6 +915,196 @@ void TestDbEngine::rowCount()
     ResultSet result(engine, statement, 16);
     QCOMPARE(result.rowCount(), qint64(plain.rows.size()));
     QCOMPARE(rendered(result.rows(0, 5000)), rendered(plain.rows));
+}
+
+void TestDbEngine::positionIndex_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("indexed");
+
+    QTest::newRow("whole table") << "SELECT * FROM gapped" << true;
+    QTest::newRow("some columns, quoted table, upper case") << "select v, k from \"GAPPED\";" << true;
+    QTest::newRow("filtered") << "SELECT * FROM gapped WHERE v % 3 = 0" << false;
+    QTest::newRow("ordered") << "SELECT * FROM gapped ORDER BY k" << false;
+    QTest::newRow("covering index") << "SELECT k FROM gapped" << false;
+    QTest::newRow("aggregate") << "SELECT count(*) FROM gapped" << false;
+    QTest::newRow("view") << "SELECT * FROM gapped_view" << false;
+    QTest::newRow("without rowid") << "SELECT * FROM keyed" << false;
+    QTest::newRow("column named rowid") << "SELECT * FROM own_rowid" << true;
+    QTest::newRow("join") << "SELECT a.k, b.v FROM gapped a JOIN gapped b ON a.k = b.k" << false;
+}
+
+// Pages read at any place, before and after the count, are the rows a plain
+// query has there, whether or not the statement gets an index of positions.
+void TestDbEngine::positionIndex()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, indexed);
+
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    Connection &engine = ConnectionRegistry::connectionFor(alias);
+    makeGappedTable(engine, 20000);
+    engine.execute(QStringLiteral("CREATE VIEW gapped_view AS SELECT * FROM gapped WHERE v % 2 = 0"));
+    engine.execute(QStringLiteral("CREATE TABLE keyed (k text PRIMARY KEY, v integer) WITHOUT ROWID"));
+    engine.execute(QStringLiteral("INSERT INTO keyed SELECT k, v FROM gapped"));
+    engine.execute(QStringLiteral("CREATE TABLE own_rowid (rowid text, v integer)"));
+    engine.execute(QStringLiteral("INSERT INTO own_rowid SELECT k, v FROM gapped"));
+    const PlainResult plain = plainQuery(db.databasePath(), statement);
+    QVERIFY2(plain.error.isEmpty(), qPrintable(plain.error));
+    const qint64 total = qint64(plain.rows.size());
+
+    {
+        ResultSet result(engine, statement, 256);
+        QVERIFY(result.holdsSnapshot());
+        const std::vector<qint64> places = {0,    1,    4095,  4096, 4097,      9000,  8191,         8192,
+                                            12289, 100, qMax<qint64>(0, total - 1), qMax<qint64>(0, total - 300),
+                                            total / 2, total, total + 5000, 3};
+        // Far places first (the index grows to reach them), then back and forth.
+        for (const qint64 start : places) {
+            const std::vector<ResultRow> page = result.rows(start, 300);
+            QCOMPARE(rendered(page), rendered(slice(plain.rows, start, 300)));
+    }
+    QCOMPARE(result.rowCount(), total);
+    QCOMPARE(result.indexedPositions() > 0, indexed);
+    for (const qint64 start : places)
+        QCOMPARE(rendered(result.rows(start, 7)), rendered(slice(plain.rows, start, 7)));
+    const ResultSet::Tail tail = result.tail(256, 256);
+    QCOMPARE(tail.rowCount, total);
+    QCOMPARE(rendered(tail.rows), rendered(slice(plain.rows, tail.start, int(total))));
+    }
+
+    // The count first on a fresh result, then the last rows: the index reaches the end.
+    ResultSet counted(engine, statement, 1);
+    QCOMPARE(counted.rowCount(), total);
+    const qint64 nearEnd = qMax<qint64>(0, total - 5);
+    QCOMPARE(rendered(counted.rows(nearEnd, 50)), rendered(slice(plain.rows, nearEnd, 50)));
+    if (indexed)
+        QVERIFY(counted.indexedPositions() >= nearEnd);
+    QCOMPARE(rendered(counted.rows(total / 3, 50)), rendered(slice(plain.rows, total / 3, 50)));
+}
+
+void TestDbEngine::oneStateWhileOthersWrite_data()
+{
+    QTest::addColumn<QString>("statement");
+
+    QTest::newRow("whole table (position index)") << "SELECT * FROM gapped";
+    QTest::newRow("ordered") << "SELECT * FROM gapped ORDER BY k DESC";
+    QTest::newRow("filtered") << "SELECT k, v FROM gapped WHERE v % 2 = 1";
+}
+
+// Another process inserts and deletes rows between every two page reads
+// without waiting; the result still shows exactly the rows of the moment it
+// was opened, and its count agrees with them.
+void TestDbEngine::oneStateWhileOthersWrite()
+{
+    QFETCH(QString, statement);
+
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    Connection &engine = ConnectionRegistry::connectionFor(alias);
+    makeGappedTable(engine, 6000);
+    const PlainResult before = plainQuery(db.databasePath(), statement);
+    QVERIFY2(before.error.isEmpty(), qPrintable(before.error));
+
+    const int pageSize = 500;
+    {
+        ResultSet result(engine, statement, pageSize);
+        QVERIFY(result.holdsSnapshot());
+        std::vector<ResultRow> seen = result.takeFirstRows();
+        for (int step = 0;; ++step) {
+            const QString error = writeFromAnotherProcess(
+                db.databasePath(),
+                QStringLiteral("DELETE FROM gapped WHERE rowid IN (SELECT rowid FROM gapped ORDER BY rowid LIMIT 300);"
+                               "INSERT INTO gapped (k, v) SELECT 'a' || k, v FROM gapped ORDER BY rowid DESC LIMIT 200;"
+                               "INSERT INTO gapped (k, v) VALUES ('new%1', 1), ('zzz%1', 2);")
+                    .arg(step));
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            const std::vector<ResultRow> page = result.rows(qint64(seen.size()), pageSize);
+            if (page.empty())
+                break;
+            seen.insert(seen.end(), page.begin(), page.end());
+    }
+    QCOMPARE(rendered(seen), rendered(before.rows));
+    QCOMPARE(result.rowCount(), qint64(before.rows.size()));
+    const ResultSet::Tail tail = result.tail(pageSize, pageSize);
+    QCOMPARE(tail.rowCount, qint64(before.rows.size()));
+    QCOMPARE(rendered(tail.rows), rendered(slice(before.rows, tail.start, pageSize * 2)));
+    }
+
+    // What the others wrote is there for the next result.
+    const PlainResult after = plainQuery(db.databasePath(), statement);
+    QVERIFY(after.rows.size() != before.rows.size() || rendered(after.rows) != rendered(before.rows));
+    ResultSet next(engine, statement, 10);
+    QCOMPARE(next.rowCount(), qint64(after.rows.size()));
+}
+
+// The commands close their query before they write: by then the read
+// transaction is over, so their writes are committed at once and nothing
+// waits on the result's snapshot.
+void TestDbEngine::closingEndsTheSnapshot()
+{
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    Connection &engine = ConnectionRegistry::connectionFor(alias);
+    makeGappedTable(engine, 3000);
+    {
+        ResultSet result(engine, QStringLiteral("SELECT * FROM gapped"), 256);
+        QVERIFY(result.holdsSnapshot());
+        QCOMPARE(result.rowCount(), db.count(QStringLiteral("SELECT count(*) FROM gapped")));
+    }
+    engine.execute(QStringLiteral("CREATE TABLE made_after (n integer)"));
+    engine.execute(QStringLiteral("INSERT INTO made_after VALUES (1)"));
+    // Seen by another process at once: committed, not inside a transaction left open.
+    QVERIFY(db.tableExists(QStringLiteral("made_after")));
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM made_after")), qint64(1));
+    QCOMPARE(writeFromAnotherProcess(db.databasePath(), QStringLiteral("DROP TABLE made_after;")), QString());
+    engine.execute(QStringLiteral("DROP TABLE gapped"));
+    QVERIFY(!db.tableExists(QStringLiteral("gapped")));
+}
+
+// A statement that may write, run while a result is open on the same
+// connection, ends the result's snapshot first: the write is committed at
+// once, and the result reads on without one.
+void TestDbEngine::writeOnTheSameConnectionEndsTheSnapshot()
+{
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    Connection &engine = ConnectionRegistry::connectionFor(alias);
+    makeGappedTable(engine, 9000);
+    const QString statement = QStringLiteral("SELECT * FROM gapped");
+    ResultSet result(engine, statement, 256);
+    QCOMPARE(result.rows(8000, 10).size(), size_t(10));
+    QVERIFY(result.indexedPositions() > 0);
+
+    engine.execute(QStringLiteral("DELETE FROM gapped WHERE rowid < 2000"));
+    QCOMPARE(writeFromAnotherProcess(db.databasePath(), QStringLiteral("INSERT INTO gapped (k, v) VALUES ('x', 1);")),
+             QString());
+    QVERIFY(!result.holdsSnapshot());
+    QCOMPARE(result.indexedPositions(), qint64(0));
+    const PlainResult now = plainQuery(db.databasePath(), statement);
+    QCOMPARE(rendered(result.rows(1000, 300)), rendered(slice(now.rows, 1000, 300)));
+    QCOMPARE(result.rowCount(), qint64(now.rows.size()));
+}
+
+// With a rollback journal a held read would keep every writer out, so no
+// snapshot is held and another process writes while a result is open.
+void TestDbEngine::rollbackJournalKeepsWritersFree()
+{
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    db.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    Connection &engine = ConnectionRegistry::connectionFor(alias);
+    makeGappedTable(engine, 3000);
+    const QString statement = QStringLiteral("SELECT * FROM gapped");
+    ResultSet result(engine, statement, 256);
+    QVERIFY(!result.holdsSnapshot());
+    QCOMPARE(writeFromAnotherProcess(db.databasePath(), QStringLiteral("DELETE FROM gapped WHERE rowid < 100;")),
+             QString());
+    const PlainResult now = plainQuery(db.databasePath(), statement);
+    QCOMPARE(rendered(result.rows(2000, 300)), rendered(slice(now.rows, 2000, 300)));
+    QCOMPARE(result.rowCount(), qint64(now.rows.size()));
+    QCOMPARE(result.indexedPositions(), qint64(0));
 }
 
 void TestDbEngine::trailingTerminators_data()

@@ -15,6 +15,7 @@
 #include "MariaDbTestServer.h"
 #include "ModalBoxAnswerer.h"
 #include "PgTestServer.h"
+#include "ResultSet.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBGridModel.h"
@@ -442,6 +443,24 @@ public:
         else
             m_scratch->exec(statements);
     }
+    // As another client that gives up at once instead of waiting for a lock
+    // on SQLite; false with the error when a statement failed.
+    bool execWithoutWaiting(const QString &statements, QString *error) const
+    {
+        if (!m_sqlite)
+            return m_scratch->exec(QStringLiteral("SET lock_timeout = '2s';") + statements, error);
+        return TestDatabase::withDirectConnection(m_sqlite->databasePath(), [&](QSqlDatabase &db) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+            for (const QString &statement : statements.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                if (!statement.trimmed().isEmpty() && !query.exec(statement)) {
+                    *error = query.lastError().text();
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
 
 private:
     static QString optionsLine(const QString &options)
@@ -594,6 +613,7 @@ private slots:
 
     void lostConnectionBetweenCommands_data();
     void lostConnectionBetweenCommands();
+    void resultOpenAcrossRestart();
     void gridPageAfterRestart_data();
     void gridPageAfterRestart();
     void serverStoppedAtStart_data();
@@ -632,6 +652,10 @@ private slots:
     void pastedLongNameReachesTheEngineWhole();
     void noticesStayOffStandardError_data();
     void noticesStayOffStandardError();
+    void oneStateWhileOthersWrite_data();
+    void oneStateWhileOthersWrite();
+    void cursorPagesAnywhere_data();
+    void cursorPagesAnywhere();
 
     void serverLogHoldsNoPassword();
 
@@ -1701,6 +1725,9 @@ void ServerTest::lostConnectionBetweenCommands()
     seen(startError);
     QVERIFY2(!startError, qPrintable(describe(startError)));
     QCOMPARE(prompt.calls().size(), 1);
+    // No open result: its snapshot would meet the dropped connection first
+    // (see resultOpenAcrossRestart).
+    form->Query1->Close();
 
     QString controlError;
     QVERIFY2(controlServerOf(kind, QStringLiteral("restart"), &controlError), qPrintable(controlError));
@@ -1742,6 +1769,34 @@ void ServerTest::lostConnectionBetweenCommands()
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"After_Restart\"")), demoJoinRows);
     QCOMPARE(prompt.calls().size(), 2);
     QCOMPARE(form->Query1->KnownRowCount(), demoJoinRows);
+}
+
+// The grid's result holds a snapshot on the connection the server dropped.
+// The command closes it first; ending the snapshot meets the dropped
+// connection, which costs nothing (its transaction is gone with it), and the
+// command itself connects again and works.
+void ServerTest::resultOpenAcrossRestart()
+{
+    REQUIRE_KIND(QStringLiteral("postgresql"));
+    AliasDatabase db(QStringLiteral("postgresql"), m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({m_server.password(), m_server.password()});
+    ModalBoxAnswerer boxes;
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    seen(startError);
+    QVERIFY2(!startError, qPrintable(describe(startError)));
+    QVERIFY(form->Query1->Active());
+
+    QString controlError;
+    QVERIFY2(m_server.control(QStringLiteral("restart"), &controlError), qPrintable(controlError));
+    form->Edit1->setText(QStringLiteral("After_Restart"));
+    QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
+    seen(boxes.boxes());
+    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
+    QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("After_Restart 테이블이 생성되었습니다"));
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"After_Restart\"")), demoJoinRows);
+    QCOMPARE(prompt.calls().size(), 2);
 }
 
 void ServerTest::gridPageAfterRestart_data()
@@ -2066,6 +2121,171 @@ void ServerTest::serverLogHoldsNoPassword()
     QVERIFY2(!text.contains(QByteArrayLiteral("pw;x=1")), "the changed password is in the server's log");
 }
 
+// ---------------------------------------------------------------------------
+// One state of a result while others write.
+
+void ServerTest::oneStateWhileOthersWrite_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("statement");
+    for (const QString &kind : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
+        QTest::newRow(qPrintable(kind + QStringLiteral(", table order"))) << kind << QStringLiteral("SELECT * FROM numbers");
+        QTest::newRow(qPrintable(kind + QStringLiteral(", ordered"))) << kind
+                                                                      << QStringLiteral("SELECT n, label FROM numbers ORDER BY n");
+    }
+}
+
+// Another client deletes and inserts rows while the dataset steps through
+// every row and then jumps to the last: it shows exactly the rows there
+// were at opening, and the other client never waits. After closing, the
+// commands' statements run at once and are seen by others at once.
+void ServerTest::oneStateWhileOthersWrite()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, statement);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const int rows = 3000;
+    db.exec(QStringLiteral("CREATE TABLE numbers (n integer, label varchar(20));"
+                           "INSERT INTO numbers (n, label) WITH RECURSIVE c(x) AS "
+                           "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) SELECT x, 'row ' || x FROM c;")
+                .arg(rows));
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM numbers")), qint64(rows));
+    PromptRecorder prompt({m_server.password()});
+    const bool server = db.onServer();
+    const QString idleInTransaction = QStringLiteral(
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND state LIKE 'idle in transaction%'");
+
+    TQuery query;
+    query.setDatabaseName(QStringLiteral("haksa"));
+    query.SQL().setLines({statement});
+    const auto openError = dbErrorFrom([&] { query.Open(); });
+    seen(openError);
+    QVERIFY2(!openError, qPrintable(describe(openError)));
+    if (server)
+        QCOMPARE(db.count(idleInTransaction), qint64(1));
+
+    int writes = 0;
+    for (qint64 row = 0; row < rows; ++row) {
+        QCOMPARE(query.RecNo(), row);
+        QCOMPARE(query.Value(row, 0).toLongLong(), row + 1);
+        QCOMPARE(query.Value(row, 1).toString().trimmed(), QStringLiteral("row %1").arg(row + 1));
+        if (row % 400 == 0) {
+            QString error;
+            const bool written = db.execWithoutWaiting(QStringLiteral("DELETE FROM numbers WHERE n IN (%1, %2);"
+                                                                   "INSERT INTO numbers (n, label) VALUES (0, 'new'), (%3, 'new');")
+                                                        .arg(QString::number(row + 5), QString::number(rows - row),
+                                                             QString::number(rows + 1 + writes)),
+                                         &error);
+            QVERIFY2(written, qPrintable(error));
+            ++writes;
+        }
+        query.Next();
+    }
+    QVERIFY(query.Eof());
+    query.Last();
+    QCOMPARE(query.RecNo(), qint64(rows - 1));
+    QCOMPARE(query.KnownRowCount(), qint64(rows));
+    QCOMPARE(query.Value(rows - 1, 0).toLongLong(), qint64(rows));
+    QCOMPARE(query.Value(rows / 2, 0).toLongLong(), qint64(rows / 2 + 1));
+
+    query.Close();
+    if (server)
+        QCOMPARE(db.count(idleInTransaction), qint64(0));
+    query.SQL().setLines({QStringLiteral("CREATE TABLE made_after AS SELECT n FROM numbers")});
+    const auto writeError = dbErrorFrom([&] { query.ExecSQL(); });
+    seen(writeError);
+    QVERIFY2(!writeError, qPrintable(describe(writeError)));
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM made_after")), qint64(rows));
+    query.SQL().setLines({QStringLiteral("DROP TABLE made_after")});
+    query.ExecSQL();
+    QVERIFY(!db.tableExists(QStringLiteral("made_after")));
+    query.SQL().setLines({QStringLiteral("SELECT n FROM numbers ORDER BY n DESC")});
+    query.Open();
+    QCOMPARE(query.Value(0, 0).toLongLong(), qint64(rows + writes));
+    query.Last();
+    const qint64 now = db.count(QStringLiteral("SELECT count(*) FROM numbers"));
+    QCOMPARE(query.KnownRowCount(), now);
+    QCOMPARE(query.Value(now - 1, 0).toLongLong(), qint64(0));
+}
+
+void ServerTest::cursorPagesAnywhere_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("snapshot");
+
+    QTest::newRow("table order") << "SELECT * FROM numbers" << 1 << 1 << 5000 << true;
+    QTest::newRow("descending") << "SELECT n, label FROM numbers ORDER BY n DESC" << 5000 << -1 << 5000 << true;
+    QTest::newRow("filtered") << "SELECT n FROM numbers WHERE n % 3 = 0 ORDER BY n" << 3 << 3 << 1666 << true;
+    QTest::newRow("grouped") << "SELECT n, count(*) FROM numbers GROUP BY n ORDER BY n" << 1 << 1 << 5000 << true;
+    QTest::newRow("volatile (no backward scan)") << "SELECT n, random() FROM numbers ORDER BY n" << 1 << 1 << 5000 << true;
+    QTest::newRow("locking rows (no read-only cursor)") << "SELECT n FROM numbers ORDER BY n FOR UPDATE" << 1 << 1
+                                                         << 5000 << false;
+}
+
+// Pages read anywhere through the server's cursor, before and after the
+// one-pass count, hold the rows the statement has there.
+void ServerTest::cursorPagesAnywhere()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, first);
+    QFETCH(int, step);
+    QFETCH(int, rows);
+    QFETCH(bool, snapshot);
+    REQUIRE_KIND(QStringLiteral("postgresql"));
+    AliasDatabase db(QStringLiteral("postgresql"), m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    db.exec(QStringLiteral("CREATE TABLE numbers AS SELECT g AS n, 'row ' || g AS label FROM generate_series(1, 5000) AS g"));
+    PromptRecorder prompt({m_server.password()});
+    Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
+    std::unique_ptr<ResultSet> result;
+    const auto openError = dbErrorFrom([&] { result = std::make_unique<ResultSet>(engine, statement, 100); });
+    seen(openError);
+    QVERIFY2(!openError, qPrintable(describe(openError)));
+    QCOMPARE(result->holdsSnapshot(), snapshot);
+
+    auto checkPage = [&](qint64 start, int count) {
+        const std::vector<ResultRow> page = result->rows(start, count);
+        const qint64 expected = qBound<qint64>(0, rows - start, qint64(count));
+        if (qint64(page.size()) != expected)
+            return QStringLiteral("%1 rows at %2 instead of %3").arg(page.size()).arg(start).arg(expected);
+        for (size_t i = 0; i < page.size(); ++i) {
+            const qint64 want = first + (start + qint64(i)) * step;
+            if (page[i].at(0).toLongLong() != want)
+                return QStringLiteral("row %1 holds %2 instead of %3").arg(start + qint64(i)).arg(page[i].at(0).toLongLong()).arg(want);
+        }
+        return QString();
+    };
+    const std::vector<qint64> places = {2500, 0, 4999, 1, 1200, 1199, 4000, 3999, 5000, 7000, 100, 1665, 1600};
+    for (const qint64 start : places)
+        QCOMPARE(checkPage(start, 37), QString());
+    QCOMPARE(result->rowCount(), qint64(rows));
+    const ResultSet::Tail tail = result->tail(256, 256);
+    QCOMPARE(tail.rowCount, qint64(rows));
+    QCOMPARE(tail.start, qint64(qMax(0, rows - 256)) / 256 * 256);
+    QCOMPARE(int(tail.rows.size()), rows - int(tail.start));
+    QCOMPARE(tail.rows.back().at(0).toLongLong(), qint64(first + (rows - 1) * step));
+    for (const qint64 start : places)
+        QCOMPARE(checkPage(start, 300), QString());
+
+    // The count is one walk of the cursor, and it is the server's own cursor.
+    if (snapshot) {
+        QSqlQuery cursors = engine.select(QStringLiteral("SELECT count(*) FROM pg_cursors WHERE is_scrollable"));
+        QVERIFY(cursors.next());
+        QCOMPARE(cursors.value(0).toInt(), 1);
+        cursors.finish();
+    }
+    result.reset();
+    QSqlQuery cursors = engine.select(QStringLiteral("SELECT count(*) FROM pg_cursors"));
+    QVERIFY(cursors.next());
+    QCOMPARE(cursors.value(0).toInt(), 0);
+    cursors.finish();
+}
+
 // The tests run inside the program's application object, as the window does.
 int main(int argc, char *argv[])
 {
@@ -2118,3 +2338,4 @@ void ServerTest::longStatementLetsTheProgramRepaint()
     QVERIFY2(nested && nested->engineMessage().contains(QLatin1String("busy")), qPrintable(describe(nested)));
     connection.execute(QStringLiteral("SELECT 3")); // usable again afterwards
 }
+

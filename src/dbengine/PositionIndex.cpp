@@ -1,0 +1,157 @@
+#include "PositionIndex.h"
+
+#include "Connection.h"
+#include "ResultSet.h"
+#include "SqlText.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace {
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The table of `SELECT columns FROM table`, or nothing when the statement has
+// any other clause (a filter, a join, an order, a grouping, a limit, ...) or
+// calls anything (an aggregate makes one row of many, a subquery reads more).
+QString onlyTableOf(const QString &statement)
+{
+    if (statement.contains(QLatin1Char('(')))
+        return {};
+    static const QStringList otherClauses = {
+        QStringLiteral("WHERE"),  QStringLiteral("GROUP"),    QStringLiteral("HAVING"),    QStringLiteral("ORDER"),
+        QStringLiteral("LIMIT"),  QStringLiteral("OFFSET"),   QStringLiteral("DISTINCT"),  QStringLiteral("UNION"),
+        QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("JOIN"),     QStringLiteral("WINDOW"),
+        QStringLiteral("WITH"),   QStringLiteral("VALUES"),   QStringLiteral("INDEXED"),
+    };
+    for (const QString &clause : otherClauses)
+        if (SqlText::containsKeyword(statement, clause))
+            return {};
+    static const QRegularExpression selectFromTable(
+        QStringLiteral("^\\s*SELECT\\s.+\\sFROM\\s+(\"?)([A-Za-z_][A-Za-z0-9_]*)\\1\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = selectFromTable.match(statement);
+    return match.hasMatch() ? match.captured(2) : QString();
+}
+
+QStringList lines(QSqlQuery query, int column)
+{
+    QStringList values;
+    while (query.next())
+        values << query.value(column).toString();
+    query.finish();
+    return values;
+}
+} // namespace
+
+std::unique_ptr<PositionIndex> PositionIndex::forPlainTableScan(Connection &connection, const QString &statement)
+{
+    if (connection.settings().driver != QLatin1String("sqlite"))
+        return nullptr;
+    const QString table = onlyTableOf(statement);
+    if (table.isEmpty())
+        return nullptr;
+    // SQLite reads it as one pass over that very table in rowid order (not a
+    // view of that name, not over an index), ...
+    const QStringList plan = lines(connection.select(QStringLiteral("EXPLAIN QUERY PLAN ") + statement), 3);
+    if (plan.size() != 1 || plan.first().compare(QStringLiteral("SCAN ") + table, Qt::CaseInsensitive) != 0)
+        return nullptr;
+    const QStringList kind =
+        lines(connection.select(QStringLiteral("SELECT type FROM sqlite_schema WHERE name = '") + table
+                                + QStringLiteral("' COLLATE NOCASE")),
+              0);
+    if (kind != QStringList{QStringLiteral("table")})
+        return nullptr;
+    // ... and the table has rowids under a name that no column of it takes.
+    const QStringList columns =
+        lines(connection.select(QStringLiteral("PRAGMA table_info(") + quotedName(table) + QLatin1Char(')')), 1);
+    const QStringList rowidNames = {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")};
+    for (const QString &rowid : rowidNames) {
+        if (columns.contains(rowid, Qt::CaseInsensitive))
+            continue;
+        const QString key = quotedName(table) + QLatin1Char('.') + rowid;
+        try {
+            lines(connection.select(QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + quotedName(table)
+                                    + QStringLiteral(" LIMIT 0")),
+                  0);
+        } catch (const std::exception &) {
+            return nullptr; // WITHOUT ROWID
+        }
+        return std::unique_ptr<PositionIndex>(new PositionIndex(connection, statement, quotedName(table), key));
+    }
+    return nullptr;
+}
+
+PositionIndex::PositionIndex(Connection &connection, QString statement, QString table, QString key)
+    : m_connection(connection)
+    , m_statement(std::move(statement))
+    , m_table(std::move(table))
+    , m_key(std::move(key))
+{
+}
+
+std::vector<PositionIndex::Row> PositionIndex::rows(qint64 start, int count, int columns)
+{
+    extendTo(start);
+    const qint64 entry = start / Spacing;
+    if (entry >= qint64(m_keys.size()))
+        return {}; // past the end
+    QSqlQuery query = m_connection.select(
+        m_statement + QStringLiteral("\nWHERE ") + m_key + QStringLiteral(" >= ") + QString::number(m_keys[size_t(entry)])
+        + QStringLiteral(" ORDER BY ") + m_key + QStringLiteral(" LIMIT ") + QString::number(count)
+        + QStringLiteral(" OFFSET ") + QString::number(start - entry * Spacing));
+    std::vector<Row> result = ResultSet::readRows(query, columns);
+    query.finish();
+    return result;
+}
+
+void PositionIndex::extendTo(qint64 position)
+{
+    const qint64 entry = position / Spacing;
+    while (!m_complete && qint64(m_keys.size()) <= entry)
+        walk(entry + 1 - qint64(m_keys.size()));
+}
+
+// The rowid `skipped` rows after `key` (a subquery).
+QString PositionIndex::keyAfter(const QString &key, qint64 skipped) const
+{
+    return QStringLiteral("(SELECT ") + m_key + QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE ") + m_key
+        + QStringLiteral(" > ") + key + QStringLiteral(" ORDER BY ") + m_key + QStringLiteral(" LIMIT 1 OFFSET ")
+        + QString::number(skipped - 1) + QLatin1Char(')');
+}
+
+// Learns up to `entries` more keys in one statement: SQLite steps from key to
+// key inside itself, skipping Spacing rows at a time without handing them out.
+void PositionIndex::walk(qint64 entries)
+{
+    if (m_keys.empty()) {
+        QSqlQuery first = m_connection.select(QStringLiteral("SELECT ") + m_key + QStringLiteral(" FROM ") + m_table
+                                              + QStringLiteral(" ORDER BY ") + m_key + QStringLiteral(" LIMIT 1"));
+        const bool any = first.next();
+        if (any)
+            m_keys.push_back(first.value(0).toLongLong());
+        first.finish();
+        if (!any) {
+            m_complete = true;
+            return;
+        }
+        if (--entries <= 0)
+            return;
+    }
+    const QString from = QString::number(m_keys.back());
+    QSqlQuery keys = m_connection.select(
+        QStringLiteral("WITH RECURSIVE position_keys(n, k) AS (SELECT 1, ") + keyAfter(from, Spacing)
+        + QStringLiteral(" UNION ALL SELECT n + 1, ") + keyAfter(QStringLiteral("position_keys.k"), Spacing)
+        + QStringLiteral(" FROM position_keys WHERE k IS NOT NULL AND n < ") + QString::number(entries)
+        + QStringLiteral(") SELECT k FROM position_keys"));
+    while (keys.next()) {
+        if (keys.value(0).isNull()) {
+            m_complete = true;
+            break;
+        }
+        m_keys.push_back(keys.value(0).toLongLong());
+    }
+    keys.finish();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+class Connection;
+
+// Where the rows of a plain scan of one SQLite table are: the rowid of every
+// Spacing-th row of the result, learnt while walking the table to reach a
+// far page the first time. A page is then read from the nearest known rowid
+// on, so a jump anywhere before the farthest place reached costs one page
+// and at most Spacing skipped rows, and a jump beyond it walks on only from
+// there.
+//
+// Positions only hold while the table does not change, so an index is kept
+// only inside a read snapshot. Only statements of the form
+// `SELECT columns FROM table` on a table with rowids qualify: their rows
+// are the table's rows in rowid order, one for one.
+class PositionIndex
+{
+public:
+    using Row = QVector<QVariant>;
+    static constexpr int Spacing = 4096;
+
+    // An index for `statement`, or nullptr when it does not qualify.
+    static std::unique_ptr<PositionIndex> forPlainTableScan(Connection &connection, const QString &statement);
+
+    // `count` rows from result row `start` (fewer past the end).
+    std::vector<Row> rows(qint64 start, int count, int columns);
+
+    // Rows whose rowid is known, for the tests.
+    qint64 indexedPositions() const { return qint64(m_keys.size()); }
+
+private:
+    PositionIndex(Connection &connection, QString statement, QString table, QString key);
+    void extendTo(qint64 position);
+    void walk(qint64 entries);
+    QString keyAfter(const QString &key, qint64 skipped) const;
+
+    Connection &m_connection;
+    QString m_statement;
+    QString m_table; // quoted
+    QString m_key;   // the table's rowid, qualified with the table
+    std::vector<qint64> m_keys; // m_keys[i] is the rowid of result row i * Spacing
+    bool m_complete = false; // the walk reached the end of the table
+};
