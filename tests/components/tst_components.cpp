@@ -150,6 +150,14 @@ QPalette darkPalette()
     return palette;
 }
 
+// Fusion's own light scheme. The style is made only to ask it: a widget
+// does not own the style it is given, so nothing else would free it.
+QPalette lightPalette()
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion->standardPalette();
+}
+
 // The colour in `area` of `image` that stands out most from `background`.
 QColor inkIn(const QImage &image, const QRect &area, const QColor &background)
 {
@@ -2019,7 +2027,7 @@ void TestComponents::formTooLargeForTheScreenIsMovedNotResized()
 void TestComponents::glyphsFollowThePalette_data()
 {
     QTest::addColumn<QPalette>("palette");
-    QTest::newRow("light") << QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    QTest::newRow("light") << lightPalette();
     QTest::newRow("dark") << darkPalette();
 }
 
@@ -2063,7 +2071,7 @@ void TestComponents::gridIndicatorFollowsThePalette()
     GridBench bench(600);
     QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
     bench.query.Open();
-    for (const QPalette &palette : {darkPalette(), QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette()}) {
+    for (const QPalette &palette : {darkPalette(), lightPalette()}) {
         bench.window.setPalette(palette);
         QCoreApplication::processEvents();
         QHeaderView *indicator = bench.view()->verticalHeader();
