@@ -379,8 +379,11 @@ void Connection::checkStatement(const QString &statement)
                       statement);
     if (m_settings.driver == QLatin1String("sqlite"))
         return; // SQLite keeps every name whole
-    if (!m_running)
-        ensureOpen(); // the server's limit comes with the connection
+    // The server's limit comes with the connection. Whether an open one is
+    // still alive is asked once, where the statement is run: on ODBC that
+    // question can cost a round trip to the server.
+    if (!m_running && !QSqlDatabase::database(m_connectionName, false).isOpen())
+        ensureOpen();
     checkIdentifierLengths(statement);
 }
 
