@@ -4,36 +4,12 @@
 #include "ResultSet.h"
 #include "SqlText.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
 QString quotedName(const QString &name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
-// The table of `SELECT columns FROM table`, or nothing when the statement has
-// any other clause (a filter, a join, an order, a grouping, a limit, ...) or
-// calls anything (an aggregate makes one row of many, a subquery reads more).
-QString onlyTableOf(const QString &statement)
-{
-    if (statement.contains(QLatin1Char('(')))
-        return {};
-    static const QStringList otherClauses = {
-        QStringLiteral("WHERE"),  QStringLiteral("GROUP"),    QStringLiteral("HAVING"),    QStringLiteral("ORDER"),
-        QStringLiteral("LIMIT"),  QStringLiteral("OFFSET"),   QStringLiteral("DISTINCT"),  QStringLiteral("UNION"),
-        QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("JOIN"),     QStringLiteral("WINDOW"),
-        QStringLiteral("WITH"),   QStringLiteral("VALUES"),   QStringLiteral("INDEXED"),
-    };
-    for (const QString &clause : otherClauses)
-        if (SqlText::containsKeyword(statement, clause))
-            return {};
-    static const QRegularExpression selectFromTable(
-        QStringLiteral("^\\s*SELECT\\s.+\\sFROM\\s+(\"?)([A-Za-z_][A-Za-z0-9_]*)\\1\\s*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = selectFromTable.match(statement);
-    return match.hasMatch() ? match.captured(2) : QString();
 }
 
 QStringList lines(QSqlQuery query, int column)
@@ -50,9 +26,10 @@ std::unique_ptr<PositionIndex> PositionIndex::forPlainTableScan(Connection &conn
 {
     if (connection.settings().driver != QLatin1String("sqlite"))
         return nullptr;
-    const QString table = onlyTableOf(statement);
+    QString table = SqlText::plainSelectTable(statement);
     if (table.isEmpty())
         return nullptr;
+    table.remove(QLatin1Char('"'));
     // SQLite reads it as one pass over that very table in rowid order (not a
     // view of that name, not over an index), ...
     const QStringList plan = lines(connection.select(QStringLiteral("EXPLAIN QUERY PLAN ") + statement), 3);
@@ -94,17 +71,47 @@ PositionIndex::PositionIndex(Connection &connection, QString statement, QString 
 
 std::vector<PositionIndex::Row> PositionIndex::rows(qint64 start, int count, int columns)
 {
-    extendTo(start);
-    const qint64 entry = start / Spacing;
-    if (entry >= qint64(m_keys.size()))
-        return {}; // past the end
-    QSqlQuery query = m_connection.select(
-        m_statement + QStringLiteral("\nWHERE ") + m_key + QStringLiteral(" >= ") + QString::number(m_keys[size_t(entry)])
-        + QStringLiteral(" ORDER BY ") + m_key + QStringLiteral(" LIMIT ") + QString::number(count)
-        + QStringLiteral(" OFFSET ") + QString::number(start - entry * Spacing));
+    qint64 firstKey = 0;
+    qint64 skipped = 0;
+    if (m_denseRows > 0) {
+        if (start >= m_denseRows)
+            return {};
+        firstKey = m_firstDenseKey + start;
+    } else {
+        extendTo(start);
+        const qint64 entry = start / Spacing;
+        if (entry >= qint64(m_keys.size()))
+            return {}; // past the end
+        firstKey = m_keys[size_t(entry)];
+        skipped = start - entry * Spacing;
+    }
+    QSqlQuery query = m_connection.select(m_statement + QStringLiteral("\nWHERE ") + m_key + QStringLiteral(" >= ")
+                                          + QString::number(firstKey) + QStringLiteral(" ORDER BY ") + m_key
+                                          + QStringLiteral(" LIMIT ") + QString::number(count)
+                                          + QStringLiteral(" OFFSET ") + QString::number(skipped));
     std::vector<Row> result = ResultSet::readRows(query, columns);
     query.finish();
     return result;
+}
+
+void PositionIndex::learnRowCount(qint64 rows)
+{
+    if (m_denseRows > 0 || rows <= 0)
+        return;
+    QSqlQuery ends = m_connection.select(QStringLiteral("SELECT min(") + m_key + QStringLiteral("), max(") + m_key
+                                         + QStringLiteral(") FROM ") + m_table);
+    if (ends.next() && !ends.value(0).isNull()) {
+        const qint64 first = ends.value(0).toLongLong();
+        const qint64 last = ends.value(1).toLongLong();
+        // Unsigned: the span of the widest rowids does not fit a signed number.
+        if (quint64(last) - quint64(first) + 1 == quint64(rows)) {
+            m_firstDenseKey = first;
+            m_denseRows = rows;
+            m_keys.clear();
+            m_keys.shrink_to_fit();
+        }
+    }
+    ends.finish();
 }
 
 void PositionIndex::extendTo(qint64 position)

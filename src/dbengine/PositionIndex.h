@@ -15,6 +15,11 @@ class Connection;
 // and at most Spacing skipped rows, and a jump beyond it walks on only from
 // there.
 //
+// A table whose rowids run without a gap (filled in one go and never
+// thinned, as most tables are) needs no walk: once the count is known, two
+// look-ups at the ends of the table show it, and the row at place p then has
+// the first rowid plus p.
+//
 // Positions only hold while the table does not change, so an index is kept
 // only inside a read snapshot. Only statements of the form
 // `SELECT columns FROM table` on a table with rowids qualify: their rows
@@ -31,8 +36,12 @@ public:
     // `count` rows from result row `start` (fewer past the end).
     std::vector<Row> rows(qint64 start, int count, int columns);
 
+    // The result's number of rows, counted by the caller: tells whether the
+    // rowids run without a gap.
+    void learnRowCount(qint64 rows);
+
     // Rows whose rowid is known, for the tests.
-    qint64 indexedPositions() const { return qint64(m_keys.size()); }
+    qint64 indexedPositions() const { return m_denseRows > 0 ? m_denseRows : qint64(m_keys.size()) * Spacing; }
 
 private:
     PositionIndex(Connection &connection, QString statement, QString table, QString key);
@@ -46,4 +55,6 @@ private:
     QString m_key;   // the table's rowid, qualified with the table
     std::vector<qint64> m_keys; // m_keys[i] is the rowid of result row i * Spacing
     bool m_complete = false; // the walk reached the end of the table
+    qint64 m_firstDenseKey = 0;
+    qint64 m_denseRows = 0;  // > 0: result row p has rowid m_firstDenseKey + p
 };

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "HeapBlockIndex.h"
 #include "PositionIndex.h"
 #include "ReadSnapshot.h"
 #include "ScrollCursor.h"
@@ -67,19 +68,22 @@ void ResultSet::openWithPages(int firstRows)
 
 bool ResultSet::holdsSnapshot()
 {
-    if (m_snapshot && !m_snapshot->held() && (m_cursor || m_index || m_rowCount))
+    if (m_snapshot && !m_snapshot->held() && (m_cursor || m_index || m_blocks || m_rowCount))
         dropSnapshot(); // ended by a statement that may write: what it knew no longer holds
     return m_snapshot && m_snapshot->held();
 }
 
 qint64 ResultSet::indexedPositions() const
 {
-    return m_index ? m_index->indexedPositions() * PositionIndex::Spacing : 0;
+    if (m_blocks)
+        return m_blocks->indexedPositions();
+    return m_index ? m_index->indexedPositions() : 0;
 }
 
 void ResultSet::dropSnapshot()
 {
     m_cursor.reset();
+    m_blocks.reset();
     m_index.reset();
     m_indexLookedFor = true;
     m_rowCount.reset();
@@ -108,9 +112,15 @@ QString ResultSet::pageStatement(qint64 start, int count) const
 
 std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
 {
-    if (holdsSnapshot() && (m_cursor || positionIndex())) {
+    if (holdsSnapshot()) {
         try {
-            return m_cursor ? m_cursor->rows(start, count) : m_index->rows(start, count, int(m_columnNames.size()));
+            const int columns = int(m_columnNames.size());
+            if (m_blocks)
+                return m_blocks->rows(start, count, columns);
+            if (m_cursor)
+                return m_cursor->rows(start, count);
+            if (PositionIndex *index = positionIndex())
+                return index->rows(start, count, columns);
         } catch (const DbError &) {
             // e.g. a server that restarted took the cursor along: reported
             // once, and the next reads go without a snapshot
@@ -129,24 +139,42 @@ std::vector<ResultRow> ResultSet::pageRows(qint64 start, int count)
     return result;
 }
 
-// Inside a snapshot the number of rows cannot change, so it is counted once;
-// a cursor counts in the same walk that takes it to the end. On SQLite a
-// count(*) (which reads only the pages' row counts) is quicker than the
-// walk that builds the position index, so the index grows only when a page
-// far off is read.
+// Inside a snapshot the number of rows cannot change, so it is counted once.
 qint64 ResultSet::rowCount()
 {
     if (!holdsSnapshot())
         return countedRows();
     if (!m_rowCount) {
         try {
-            m_rowCount = m_cursor ? m_cursor->rowCount() : countedRows();
+            m_rowCount = countInSnapshot();
         } catch (const DbError &) {
             dropSnapshot();
             throw;
         }
     }
     return *m_rowCount;
+}
+
+// On PostgreSQL the count of a plain table scan learns where every row lies
+// (see HeapBlockIndex), any other cursor counts in the walk that takes it to
+// the end. On SQLite a count(*) (which reads only the pages' row counts) is
+// quicker than the walk that builds the position index, so the index grows
+// only when a page far off is read, unless the count shows that the rowids
+// leave no gap.
+qint64 ResultSet::countInSnapshot()
+{
+    if (m_cursor) {
+        std::unique_ptr<HeapBlockIndex> blocks = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
+        if (!blocks)
+            return m_cursor->rowCount();
+        const qint64 count = blocks->count();
+        m_blocks = std::move(blocks);
+        return count;
+    }
+    const qint64 count = countedRows();
+    if (PositionIndex *index = positionIndex())
+        index->learnRowCount(count);
+    return count;
 }
 
 qint64 ResultSet::countedRows()

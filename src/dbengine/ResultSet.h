@@ -9,6 +9,7 @@
 
 class Connection;
 class QSqlQuery;
+class HeapBlockIndex;
 class PositionIndex;
 class ReadSnapshot;
 class ScrollCursor;
@@ -24,8 +25,9 @@ using ResultRow = QVector<QVariant>;
 // of the database from opening to closing: rows others add or remove
 // meanwhile are neither shown twice nor skipped, and the count agrees with
 // the rows. On PostgreSQL the pages then come from a scrollable server
-// cursor, on SQLite a plain table scan keeps an index of positions (see
-// PositionIndex). Elsewhere every page is a query of its own and sees the
+// cursor, and once a plain table scan is counted, from the places its
+// count learnt (see HeapBlockIndex); on SQLite a plain table scan keeps an
+// index of positions (see PositionIndex). Elsewhere every page is a query of its own and sees the
 // database as it is at that moment.
 //
 // Example: ResultSet r(connection, "select * from student");
@@ -78,6 +80,7 @@ private:
     bool isPlainTableScan();
     std::vector<ResultRow> lastRowsBackwards(int count);
     PositionIndex *positionIndex();
+    qint64 countInSnapshot();
     void dropSnapshot();
 
     Connection &m_connection;
@@ -88,6 +91,7 @@ private:
     std::unique_ptr<ReadSnapshot> m_snapshot;
     std::unique_ptr<ScrollCursor> m_cursor;
     std::unique_ptr<PositionIndex> m_index;
+    std::unique_ptr<HeapBlockIndex> m_blocks; // only once counted
     bool m_indexLookedFor = false;
     std::optional<qint64> m_rowCount; // only while the snapshot holds
 };

@@ -1,5 +1,6 @@
 #include "SqlText.h"
 
+#include <QRegularExpression>
 #include <functional>
 
 namespace {
@@ -167,4 +168,25 @@ QStringList SqlText::names(const QString &sql)
         return true;
     });
     return found;
+}
+
+QString SqlText::plainSelectTable(const QString &sql)
+{
+    if (sql.contains(QLatin1Char('(')))
+        return {};
+    static const QStringList otherClauses = {
+        QStringLiteral("WHERE"),  QStringLiteral("GROUP"),     QStringLiteral("HAVING"),   QStringLiteral("ORDER"),
+        QStringLiteral("LIMIT"),  QStringLiteral("OFFSET"),    QStringLiteral("DISTINCT"), QStringLiteral("UNION"),
+        QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("JOIN"),     QStringLiteral("WINDOW"),
+        QStringLiteral("WITH"),   QStringLiteral("VALUES"),    QStringLiteral("INDEXED"),  QStringLiteral("FETCH"),
+        QStringLiteral("FOR"),    QStringLiteral("ONLY"),      QStringLiteral("TABLESAMPLE"),
+    };
+    for (const QString &clause : otherClauses)
+        if (containsKeyword(sql, clause))
+            return {};
+    static const QRegularExpression selectFromTable(
+        QStringLiteral("^\\s*SELECT\\s.+\\sFROM\\s+((\"?)[A-Za-z_][A-Za-z0-9_]*\\2)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = selectFromTable.match(sql);
+    return match.hasMatch() ? match.captured(1) : QString();
 }

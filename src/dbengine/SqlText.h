@@ -35,4 +35,11 @@ public:
     // without their quotes, and the words outside quotes, literals and comments
     // that do not start with a digit (keywords among them).
     static QStringList names(const QString &sql);
+
+    // The table of `SELECT columns FROM table` as written there (quoted or
+    // not), or a null string when the statement has any other clause (a
+    // filter, a join, an order, a grouping, a limit, ...) or calls anything
+    // (an aggregate makes one row of many, a subquery reads more). Only plain
+    // names qualify: letters, digits and underscores.
+    static QString plainSelectTable(const QString &sql);
 };

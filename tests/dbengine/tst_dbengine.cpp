@@ -921,17 +921,20 @@ void TestDbEngine::positionIndex_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<bool>("indexed");
+    QTest::addColumn<bool>("dense"); // rowids without a gap: known everywhere once counted
 
-    QTest::newRow("whole table") << "SELECT * FROM gapped" << true;
-    QTest::newRow("some columns, quoted table, upper case") << "select v, k from \"GAPPED\";" << true;
-    QTest::newRow("filtered") << "SELECT * FROM gapped WHERE v % 3 = 0" << false;
-    QTest::newRow("ordered") << "SELECT * FROM gapped ORDER BY k" << false;
-    QTest::newRow("covering index") << "SELECT k FROM gapped" << false;
-    QTest::newRow("aggregate") << "SELECT count(*) FROM gapped" << false;
-    QTest::newRow("view") << "SELECT * FROM gapped_view" << false;
-    QTest::newRow("without rowid") << "SELECT * FROM keyed" << false;
-    QTest::newRow("column named rowid") << "SELECT * FROM own_rowid" << true;
-    QTest::newRow("join") << "SELECT a.k, b.v FROM gapped a JOIN gapped b ON a.k = b.k" << false;
+    QTest::newRow("whole table") << "SELECT * FROM gapped" << true << false;
+    QTest::newRow("some columns, quoted table, upper case") << "select v, k from \"GAPPED\";" << true << false;
+    QTest::newRow("filtered") << "SELECT * FROM gapped WHERE v % 3 = 0" << false << false;
+    QTest::newRow("ordered") << "SELECT * FROM gapped ORDER BY k" << false << false;
+    QTest::newRow("covering index") << "SELECT k FROM gapped" << false << false;
+    QTest::newRow("aggregate") << "SELECT count(*) FROM gapped" << false << false;
+    QTest::newRow("view") << "SELECT * FROM gapped_view" << false << false;
+    QTest::newRow("without rowid") << "SELECT * FROM keyed" << false << false;
+    QTest::newRow("column named rowid") << "SELECT * FROM own_rowid" << true << true;
+    QTest::newRow("join") << "SELECT a.k, b.v FROM gapped a JOIN gapped b ON a.k = b.k" << false << false;
+    QTest::newRow("rowids without a gap, from below zero") << "SELECT * FROM shifted" << true << true;
+    QTest::newRow("one gap at the very end") << "SELECT * FROM last_gap" << true << false;
 }
 
 // Pages read at any place, before and after the count, are the rows a plain
@@ -940,6 +943,7 @@ void TestDbEngine::positionIndex()
 {
     QFETCH(QString, statement);
     QFETCH(bool, indexed);
+    QFETCH(bool, dense);
 
     TestDatabase db;
     QVERIFY(db.isValid());
@@ -950,6 +954,11 @@ void TestDbEngine::positionIndex()
     engine.execute(QStringLiteral("INSERT INTO keyed SELECT k, v FROM gapped"));
     engine.execute(QStringLiteral("CREATE TABLE own_rowid (rowid text, v integer)"));
     engine.execute(QStringLiteral("INSERT INTO own_rowid SELECT k, v FROM gapped"));
+    engine.execute(QStringLiteral("CREATE TABLE shifted (k text, v integer)"));
+    engine.execute(QStringLiteral("INSERT INTO shifted (rowid, k, v) SELECT row_number() OVER (ORDER BY rowid) - 9000, k, v FROM gapped"));
+    engine.execute(QStringLiteral("CREATE TABLE last_gap (k text, v integer)"));
+    engine.execute(QStringLiteral("INSERT INTO last_gap (k, v) SELECT k, v FROM gapped ORDER BY rowid"));
+    engine.execute(QStringLiteral("UPDATE last_gap SET rowid = rowid + 1 WHERE rowid = (SELECT max(rowid) FROM last_gap)"));
     const PlainResult plain = plainQuery(db.databasePath(), statement);
     QVERIFY2(plain.error.isEmpty(), qPrintable(plain.error));
     const qint64 total = qint64(plain.rows.size());
@@ -977,6 +986,7 @@ void TestDbEngine::positionIndex()
     // The count first on a fresh result, then the last rows: the index reaches the end.
     ResultSet counted(engine, statement, 1);
     QCOMPARE(counted.rowCount(), total);
+    QCOMPARE(counted.indexedPositions() == total, dense);
     const qint64 nearEnd = qMax<qint64>(0, total - 5);
     QCOMPARE(rendered(counted.rows(nearEnd, 50)), rendered(slice(plain.rows, nearEnd, 50)));
     if (indexed)
@@ -987,10 +997,12 @@ void TestDbEngine::positionIndex()
 void TestDbEngine::oneStateWhileOthersWrite_data()
 {
     QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("countFirst"); // on rowids without a gap, the count places every row
 
-    QTest::newRow("whole table (position index)") << "SELECT * FROM gapped";
-    QTest::newRow("ordered") << "SELECT * FROM gapped ORDER BY k DESC";
-    QTest::newRow("filtered") << "SELECT k, v FROM gapped WHERE v % 2 = 1";
+    QTest::newRow("whole table (position index)") << "SELECT * FROM gapped" << false;
+    QTest::newRow("whole table counted first (rowids without a gap)") << "SELECT * FROM gapped" << true;
+    QTest::newRow("ordered") << "SELECT * FROM gapped ORDER BY k DESC" << false;
+    QTest::newRow("filtered") << "SELECT k, v FROM gapped WHERE v % 2 = 1" << false;
 }
 
 // Another process inserts and deletes rows between every two page reads
@@ -999,11 +1011,17 @@ void TestDbEngine::oneStateWhileOthersWrite_data()
 void TestDbEngine::oneStateWhileOthersWrite()
 {
     QFETCH(QString, statement);
+    QFETCH(bool, countFirst);
 
     TestDatabase db;
     QVERIFY(db.isValid());
     Connection &engine = ConnectionRegistry::connectionFor(alias);
     makeGappedTable(engine, 6000);
+    if (countFirst) { // the same rows under rowids 1, 2, 3, ...
+        engine.execute(QStringLiteral("CREATE TABLE renumbered AS SELECT k, v FROM gapped ORDER BY rowid"));
+        engine.execute(QStringLiteral("DROP TABLE gapped"));
+        engine.execute(QStringLiteral("ALTER TABLE renumbered RENAME TO gapped"));
+    }
     const PlainResult before = plainQuery(db.databasePath(), statement);
     QVERIFY2(before.error.isEmpty(), qPrintable(before.error));
 
@@ -1011,6 +1029,10 @@ void TestDbEngine::oneStateWhileOthersWrite()
     {
         ResultSet result(engine, statement, pageSize);
         QVERIFY(result.holdsSnapshot());
+        if (countFirst) {
+            QCOMPARE(result.rowCount(), qint64(before.rows.size()));
+            QCOMPARE(result.indexedPositions(), qint64(before.rows.size()));
+        }
         std::vector<ResultRow> seen = result.takeFirstRows();
         for (int step = 0;; ++step) {
             const QString error = writeFromAnotherProcess(

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+class Connection;
+
+// Where the rows of a plain scan of one PostgreSQL table are, inside the
+// read snapshot a result holds: how many of the snapshot's rows each run of
+// BlocksPerChunk heap blocks holds. Such a scan gives the table's rows in
+// the order they lie in the file (the session turns synchronized scans
+// off), so the result's row p lies in the chunk where the running total
+// passes p; a page is read by a TID range scan from that chunk's first
+// block, skipping at most one chunk's rows, wherever the page is.
+//
+// Counting the chunks is one pass over the table, the same pass a count
+// would make, and it is the result's count. The snapshot keeps every row it
+// shows where it is: no vacuum may move or remove a row an open snapshot
+// can see, and rows others add or change meanwhile are invisible to it.
+//
+// Only statements of the form `SELECT columns FROM table` on an ordinary
+// table (or materialized view) qualify, and only when the server plans them
+// as one sequential scan (no inheritance children, no partitions).
+class HeapBlockIndex
+{
+public:
+    using Row = QVector<QVariant>;
+    static constexpr int BlocksPerChunk = 32;
+
+    // An index for `statement`, or nullptr when it does not qualify. Throws DbError.
+    static std::unique_ptr<HeapBlockIndex> forPlainTableScan(Connection &connection, const QString &statement);
+
+    // Counts the rows of every chunk in one statement; the result's number
+    // of rows. Throws DbError.
+    qint64 count();
+    bool counted() const { return !m_rowsBefore.empty(); }
+
+    // `count` rows from result row `start` (fewer past the end); only once counted. Throws DbError.
+    std::vector<Row> rows(qint64 start, int count, int columns);
+
+    // Rows whose place is known (all of them once counted), for the tests.
+    qint64 indexedPositions() const { return m_rowCount; }
+
+private:
+    HeapBlockIndex(Connection &connection, QString statement, QString table);
+    qint64 lastChunk();
+
+    Connection &m_connection;
+    QString m_statement;
+    QString m_table; // as the statement writes it: a plain name, quoted or not
+    std::vector<qint64> m_rowsBefore; // rows of the result in the chunks before chunk i
+    qint64 m_rowCount = 0;
+};
