@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "ResultSet.h"
+#include "SnapshotPeer.h"
 #include "SqlText.h"
 
 #include <QJsonArray>
@@ -11,6 +12,19 @@
 #include <algorithm>
 
 namespace {
+// The session puts pg_catalog last in its search path, so that the user's
+// own tables may bear its names: everything the engine calls is named with
+// its schema, operators included, and so no function or operator of the
+// user's own can stand in.
+const QString atLeast = QStringLiteral(" OPERATOR(pg_catalog.>=) ");
+const QString below = QStringLiteral(" OPERATOR(pg_catalog.<) ");
+
+// A name for a string literal.
+QString literal(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
 QVariant firstValue(QSqlQuery query)
 {
     const QVariant value = query.next() ? query.value(0) : QVariant();
@@ -21,8 +35,8 @@ QVariant firstValue(QSqlQuery query)
 // The table's first block of chunk `n` (an SQL expression) as a tuple id.
 QString chunkStart(const QString &n)
 {
-    return QStringLiteral("format('(%s,0)', ") + n + QStringLiteral(" * ")
-        + QString::number(HeapBlockIndex::BlocksPerChunk) + QStringLiteral(")::tid");
+    return QStringLiteral("pg_catalog.format('(%s,0)', ") + n + QStringLiteral(" OPERATOR(pg_catalog.*) ")
+        + QString::number(HeapBlockIndex::BlocksPerChunk) + QStringLiteral(")::pg_catalog.tid");
 }
 
 // The first block after chunk `n`; after the last chunk, the first block
@@ -30,9 +44,10 @@ QString chunkStart(const QString &n)
 // each count a TID range scan.
 QString chunkEnd(const QString &n, qint64 lastChunk)
 {
-    return QStringLiteral("format('(%s,0)', CASE WHEN ") + n + QStringLiteral(" = ") + QString::number(lastChunk)
-        + QStringLiteral(" THEN 4294967295 ELSE (") + n + QStringLiteral(" + 1) * ")
-        + QString::number(HeapBlockIndex::BlocksPerChunk) + QStringLiteral(" END)::tid");
+    return QStringLiteral("pg_catalog.format('(%s,0)', CASE WHEN ") + n + QStringLiteral(" OPERATOR(pg_catalog.=) ")
+        + QString::number(lastChunk) + QStringLiteral(" THEN 4294967295 ELSE (") + n
+        + QStringLiteral(" OPERATOR(pg_catalog.+) 1) OPERATOR(pg_catalog.*) ")
+        + QString::number(HeapBlockIndex::BlocksPerChunk) + QStringLiteral(" END)::pg_catalog.tid");
 }
 
 // Whether the server reads the statement by one sequential scan of one
@@ -61,16 +76,19 @@ std::unique_ptr<HeapBlockIndex> HeapBlockIndex::forPlainTableScan(Connection &co
     // The name is a plain one (letters, digits, underscores, perhaps quoted),
     // so it stands in a string literal as it is, and the server resolves it
     // there as it does in the statement.
-    const QString kind =
-        firstValue(connection.select(QStringLiteral("SELECT relkind FROM pg_catalog.pg_class WHERE oid = "
-                                                    "pg_catalog.to_regclass('")
-                                     + table + QStringLiteral("')")))
-            .toString();
+    QSqlQuery relation = connection.select(
+        QStringLiteral("SELECT c.relkind, pg_catalog.format('%I.%I', n.nspname, c.relname) FROM pg_catalog.pg_class c "
+                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = pg_catalog.to_regclass('")
+        + table + QStringLiteral("')"));
+    const bool found = relation.next();
+    const QString kind = found ? relation.value(0).toString() : QString();
+    const QString qualified = found ? relation.value(1).toString() : QString();
+    relation.finish();
     if (kind != QLatin1String("r") && kind != QLatin1String("m"))
         return nullptr;
     if (!plannedAsOneTableScan(connection, statement))
         return nullptr;
-    return std::unique_ptr<HeapBlockIndex>(new HeapBlockIndex(connection, statement, table));
+    return std::unique_ptr<HeapBlockIndex>(new HeapBlockIndex(connection, statement, qualified));
 }
 
 HeapBlockIndex::HeapBlockIndex(Connection &connection, QString statement, QString table)
@@ -83,37 +101,60 @@ HeapBlockIndex::HeapBlockIndex(Connection &connection, QString statement, QStrin
 // Every block that holds a row the snapshot sees existed when the snapshot
 // began, so the file's size now covers them all; the last chunk is left open
 // all the same.
-qint64 HeapBlockIndex::lastChunk()
+qint64 HeapBlockIndex::tableBlocks()
 {
-    const qint64 blocks =
-        firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.pg_relation_size(pg_catalog.to_regclass('")
-                                       + m_table
-                                       + QStringLiteral("')) / pg_catalog.current_setting('block_size')::bigint")))
-            .toLongLong();
-    return qMax<qint64>(0, blocks - 1) / BlocksPerChunk;
+    return firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.pg_relation_size(") + literal(m_table)
+                                          + QStringLiteral(") OPERATOR(pg_catalog./) pg_catalog.current_setting('block_size')::bigint")))
+        .toLongLong();
 }
 
-// One statement: for each chunk a count over a TID range of the table, so
-// the pass over the table is one, without the rows leaving the server.
+// For each chunk from `first` to `last`, its number and its count over a TID
+// range of the table, so the pass over the table is one, without the rows
+// leaving the server. A plain table scan has the table's rows, one for one.
+QString HeapBlockIndex::chunkCounts(qint64 first, qint64 last, qint64 lastOfTable) const
+{
+    const QString n = QStringLiteral("chunk.n");
+    return QStringLiteral("SELECT chunk.n, (SELECT pg_catalog.count(*) FROM ") + m_table
+        + QStringLiteral(" WHERE ctid") + atLeast + chunkStart(n) + QStringLiteral(" AND ctid") + below
+        + chunkEnd(n, lastOfTable)
+        + QStringLiteral(") FROM pg_catalog.generate_series(") + QString::number(first) + QStringLiteral("::bigint, ")
+        + QString::number(last) + QStringLiteral(") AS chunk(n)");
+}
+
 qint64 HeapBlockIndex::count()
 {
     if (counted())
         return m_rowCount;
-    const qint64 last = lastChunk();
-    const QString n = QStringLiteral("chunk.n");
-    QSqlQuery chunks = m_connection.select(
-        QStringLiteral("SELECT chunk.n, (SELECT count(*) FROM (\n") + m_statement + QStringLiteral("\nWHERE ctid >= ")
-        + chunkStart(n) + QStringLiteral(" AND ctid < ") + chunkEnd(n, last)
-        + QStringLiteral(") AS chunk_rows) FROM pg_catalog.generate_series(0::bigint, ") + QString::number(last)
-        + QStringLiteral(") AS chunk(n) ORDER BY chunk.n"));
-    std::vector<qint64> rowsBefore;
-    rowsBefore.reserve(size_t(last + 1));
-    qint64 total = 0;
-    while (chunks.next()) {
-        rowsBefore.push_back(total);
-        total += chunks.value(1).toLongLong();
+    const qint64 blocks = tableBlocks();
+    const qint64 last = qMax<qint64>(0, blocks - 1) / BlocksPerChunk;
+    // Compiling the count for the machine would take longer than it saves.
+    firstValue(m_connection.select(QStringLiteral("SET LOCAL jit = off")));
+    std::unique_ptr<SnapshotPeer> peer = blocks >= ParallelBlocks ? SnapshotPeer::join(m_connection) : nullptr;
+    qint64 split = last + 1; // chunks from here on are the peer's
+    if (peer) {
+        split = (last + 1) / 2;
+        if (!peer->send(chunkCounts(split, last, last))) {
+            peer.reset();
+            split = last + 1;
+        }
     }
-    chunks.finish();
+    std::vector<qint64> chunkRows(size_t(last + 1), 0);
+    QSqlQuery mine = m_connection.select(chunkCounts(0, split - 1, last));
+    while (mine.next())
+        chunkRows[size_t(mine.value(0).toLongLong())] = mine.value(1).toLongLong();
+    mine.finish();
+    if (peer) {
+        for (const QStringList &row : peer->answer())
+            chunkRows[size_t(row.at(0).toLongLong())] = row.at(1).toLongLong();
+    }
+
+    std::vector<qint64> rowsBefore;
+    rowsBefore.reserve(chunkRows.size());
+    qint64 total = 0;
+    for (const qint64 rows : chunkRows) {
+        rowsBefore.push_back(total);
+        total += rows;
+    }
     m_rowsBefore = std::move(rowsBefore);
     m_rowCount = total;
     return total;
@@ -126,7 +167,7 @@ std::vector<HeapBlockIndex::Row> HeapBlockIndex::rows(qint64 start, int count, i
     // The last chunk that starts at or before `start` (empty chunks are passed over).
     const auto after = std::upper_bound(m_rowsBefore.begin(), m_rowsBefore.end(), start);
     const qint64 chunk = qint64(after - m_rowsBefore.begin()) - 1;
-    QSqlQuery page = m_connection.select(m_statement + QStringLiteral("\nWHERE ctid >= ")
+    QSqlQuery page = m_connection.select(m_statement + QStringLiteral("\nWHERE ctid") + atLeast
                                          + chunkStart(QString::number(chunk)) + QStringLiteral(" LIMIT ")
                                          + QString::number(count) + QStringLiteral(" OFFSET ")
                                          + QString::number(start - m_rowsBefore[size_t(chunk)]));

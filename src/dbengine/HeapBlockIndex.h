@@ -17,7 +17,9 @@ class Connection;
 // block, skipping at most one chunk's rows, wherever the page is.
 //
 // Counting the chunks is one pass over the table, the same pass a count
-// would make, and it is the result's count. The snapshot keeps every row it
+// would make, and it is the result's count; a large table is counted in two
+// halves at once, the second by a peer connection in the same snapshot (see
+// SnapshotPeer), as the server's own parallel count would. The snapshot keeps every row it
 // shows where it is: no vacuum may move or remove a row an open snapshot
 // can see, and rows others add or change meanwhile are invisible to it.
 //
@@ -29,6 +31,9 @@ class HeapBlockIndex
 public:
     using Row = QVector<QVariant>;
     static constexpr int BlocksPerChunk = 32;
+    // From this size on (8 MB of 8 kB blocks, where the server's own
+    // parallel scans start) a second connection pays for itself.
+    static constexpr qint64 ParallelBlocks = 1024;
 
     // An index for `statement`, or nullptr when it does not qualify. Throws DbError.
     static std::unique_ptr<HeapBlockIndex> forPlainTableScan(Connection &connection, const QString &statement);
@@ -46,11 +51,13 @@ public:
 
 private:
     HeapBlockIndex(Connection &connection, QString statement, QString table);
-    qint64 lastChunk();
+    qint64 tableBlocks();
+    QString chunkCounts(qint64 first, qint64 last, qint64 lastOfTable) const;
+
 
     Connection &m_connection;
     QString m_statement;
-    QString m_table; // as the statement writes it: a plain name, quoted or not
+    QString m_table; // schema-qualified and quoted, as the server names it
     std::vector<qint64> m_rowsBefore; // rows of the result in the chunks before chunk i
     qint64 m_rowCount = 0;
 };

@@ -15,6 +15,7 @@
 #include "MariaDbTestServer.h"
 #include "ModalBoxAnswerer.h"
 #include "PgTestServer.h"
+#include "HeapBlockIndex.h"
 #include "ResultSet.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
@@ -656,6 +657,8 @@ private slots:
     void oneStateWhileOthersWrite();
     void cursorPagesAnywhere_data();
     void cursorPagesAnywhere();
+    void countPlacesEveryRow_data();
+    void countPlacesEveryRow();
 
     void serverLogHoldsNoPassword();
 
@@ -2284,6 +2287,127 @@ void ServerTest::cursorPagesAnywhere()
     QVERIFY(cursors.next());
     QCOMPARE(cursors.value(0).toInt(), 0);
     cursors.finish();
+}
+
+void ServerTest::countPlacesEveryRow_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("placed"); // the count learns where every row lies
+
+    QTest::newRow("large table (counted by two connections)") << "SELECT * FROM wide" << true;
+    QTest::newRow("some columns, quoted name") << "select pad, n from \"wide\"" << true;
+    QTest::newRow("small table (one connection)") << "SELECT * FROM narrow" << true;
+    QTest::newRow("table with an inheriting child") << "SELECT * FROM parent" << false;
+    QTest::newRow("view") << "SELECT * FROM wide_view" << false;
+    QTest::newRow("filtered") << "SELECT * FROM wide WHERE n % 2 = 0" << false;
+}
+
+// A table whose rows lie scattered (deleted runs that leave whole stretches
+// of the file empty, updated rows moved elsewhere) is counted once, and from
+// then on a page anywhere holds the rows that the statement had there when
+// the result was opened, while another client deletes, inserts and updates
+// rows all along. The count is one pass over the table.
+void ServerTest::countPlacesEveryRow()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, placed);
+    REQUIRE_KIND(QStringLiteral("postgresql"));
+    AliasDatabase db(QStringLiteral("postgresql"), m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    // About five uncompressed rows to a block: the large table passes the
+    // size at which a second connection helps count.
+    db.exec(QStringLiteral(
+        "CREATE TABLE wide (n integer, pad text);"
+        "ALTER TABLE wide ALTER pad SET STORAGE PLAIN;"
+        "INSERT INTO wide SELECT g, repeat(md5(g::text), 45) FROM generate_series(1, 9000) AS g;"
+        "DELETE FROM wide WHERE n BETWEEN 2000 AND 3200 OR n % 7 = 0;"
+        "UPDATE wide SET n = n + 100000 WHERE n % 11 = 0;"
+        "CREATE VIEW wide_view AS SELECT * FROM wide;"
+        "CREATE TABLE narrow AS SELECT n, left(pad, 3) AS pad FROM wide;"
+        "CREATE TABLE parent (n integer, pad text);"
+        "CREATE TABLE child () INHERITS (parent);"
+        "INSERT INTO parent SELECT n, 'p' FROM wide WHERE n < 500;"
+        "INSERT INTO child SELECT n, 'c' FROM wide WHERE n > 8000;"));
+    db.exec(QStringLiteral("VACUUM wide")); // moved rows' old places become free for the writes below
+    QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) > 1024);
+    // Every row's place at opening (a plain scan goes in file order, as the result does).
+    db.exec(QStringLiteral("CREATE TABLE expected AS SELECT row_number() OVER () AS place, n FROM (\n") + statement
+            + QStringLiteral("\n) AS s"));
+    const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM expected"));
+    QVERIFY(rows > 1000);
+
+    PromptRecorder prompt({m_server.password()});
+    Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
+    std::unique_ptr<ResultSet> result;
+    const auto openError = dbErrorFrom([&] { result = std::make_unique<ResultSet>(engine, statement, 100); });
+    seen(openError);
+    QVERIFY2(!openError, qPrintable(describe(openError)));
+    QVERIFY(result->holdsSnapshot());
+    const int column = int(result->columnNames().indexOf(QStringLiteral("n")));
+    QVERIFY(column >= 0);
+
+    int writes = 0;
+    auto writeMeanwhile = [&] {
+        QString error;
+        const bool written = db.execWithoutWaiting(
+            QStringLiteral("DELETE FROM wide WHERE n IN (SELECT n FROM wide ORDER BY n LIMIT 40);"
+                           "UPDATE wide SET n = -n WHERE n IN (SELECT n FROM wide WHERE n > 0 ORDER BY n DESC LIMIT 30);"
+                           "INSERT INTO wide SELECT 200000 + g, 'new' FROM generate_series(1, 50) AS g;"
+                           "INSERT INTO child VALUES (%1, 'new');"
+                           "INSERT INTO narrow VALUES (%1, 'new');")
+                .arg(QString::number(300000 + writes++)),
+            &error);
+        return written ? QString() : error;
+    };
+    // A page's rows against their places at opening, as one figure each
+    // (the rows, and every value weighed by its place in the page).
+    auto signature = [](const std::vector<ResultRow> &page, int column) {
+        qint64 sum = qint64(page.size()) * 1000000007;
+        for (size_t i = 0; i < page.size(); ++i)
+            sum += page[i].at(column).toLongLong() * qint64(i + 1);
+        return sum;
+    };
+    auto expected = [&](qint64 start, int count) {
+        return db.count(QStringLiteral("SELECT count(*) * 1000000007 + coalesce(sum(n::bigint * (place - %1)), 0) "
+                                       "FROM expected WHERE place > %1 AND place <= %1 + %2")
+                            .arg(QString::number(start), QString::number(count)));
+    };
+
+    QCOMPARE(writeMeanwhile(), QString());
+    const auto readSeq = [&] {
+        QSqlQuery read = engine.select(QStringLiteral("SELECT coalesce(sum(seq_tup_read), 0) FROM pg_stat_xact_user_tables"));
+        const qint64 value = read.next() ? read.value(0).toLongLong() : -1;
+        read.finish();
+        return value;
+    };
+    const qint64 readBefore = readSeq();
+    const ResultSet::Tail tail = result->tail(256, 256);
+    const qint64 readByLast = readSeq() - readBefore;
+    QCOMPARE(tail.rowCount, rows);
+    QCOMPARE(signature(tail.rows, column), expected(tail.start, int(tail.rows.size())));
+    QCOMPARE(result->indexedPositions(), placed ? rows : qint64(0));
+    // The chunks this connection counted, and the last page from the start
+    // of its chunk (at most a chunk's rows): one pass at most.
+    const qint64 chunkRows = HeapBlockIndex::BlocksPerChunk * 291; // rows to a block at most
+    if (placed)
+        QVERIFY2(readByLast <= rows + chunkRows, qPrintable(QStringLiteral("%1 rows read for %2").arg(readByLast).arg(rows)));
+
+    const std::vector<qint64> places = {0, rows / 2, rows - 1, 1, 1999, 2000, 2001, rows - 300, 159, 160, 161,
+                                        rows / 3, rows * 2 / 3, 7, rows, rows + 40};
+    for (const qint64 start : places) {
+        QCOMPARE(writeMeanwhile(), QString());
+        for (const int count : {1, 37, 300}) {
+            const std::vector<ResultRow> page = result->rows(start, count);
+            QCOMPARE(qint64(page.size()), qBound<qint64>(0, rows - start, qint64(count)));
+            QCOMPARE(signature(page, column), expected(start, count));
+        }
+    }
+    QCOMPARE(result->rowCount(), rows);
+    result.reset();
+    // The helping connection is gone with the count, and nothing is left open.
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                     "AND state LIKE 'idle in transaction%'")),
+             qint64(0));
 }
 
 // The tests run inside the program's application object, as the window does.
