@@ -98,8 +98,11 @@ void PositionIndex::learnRowCount(qint64 rows)
 {
     if (m_denseRows > 0 || rows <= 0)
         return;
-    QSqlQuery ends = m_connection.select(QStringLiteral("SELECT min(") + m_key + QStringLiteral("), max(") + m_key
-                                         + QStringLiteral(") FROM ") + m_table);
+    // Each end in a query of its own: SQLite looks up a lone min() or max()
+    // in the table's tree, but scans the whole table for the two together.
+    QSqlQuery ends = m_connection.select(QStringLiteral("SELECT (SELECT min(") + m_key + QStringLiteral(") FROM ")
+                                         + m_table + QStringLiteral("), (SELECT max(") + m_key
+                                         + QStringLiteral(") FROM ") + m_table + QLatin1Char(')'));
     if (ends.next() && !ends.value(0).isNull()) {
         const qint64 first = ends.value(0).toLongLong();
         const qint64 last = ends.value(1).toLongLong();
