@@ -30,7 +30,7 @@ class HeapBlockIndex
 {
 public:
     using Row = QVector<QVariant>;
-    static constexpr int BlocksPerChunk = 32;
+    static constexpr int BlocksPerChunk = 8;
     // From this size on (8 MB of 8 kB blocks, where the server's own
     // parallel scans start) a second connection pays for itself.
     static constexpr qint64 ParallelBlocks = 1024;
