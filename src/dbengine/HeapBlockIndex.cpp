@@ -129,23 +129,26 @@ qint64 HeapBlockIndex::count()
     const qint64 last = qMax<qint64>(0, blocks - 1) / BlocksPerChunk;
     // Compiling the count for the machine would take longer than it saves.
     firstValue(m_connection.select(QStringLiteral("SET LOCAL jit = off")));
-    std::unique_ptr<SnapshotPeer> peer = blocks >= ParallelBlocks ? SnapshotPeer::join(m_connection) : nullptr;
-    qint64 split = last + 1; // chunks from here on are the peer's
-    if (peer) {
-        split = (last + 1) / 2;
-        if (!peer->send(chunkCounts(split, last, last))) {
-            peer.reset();
-            split = last + 1;
-        }
-    }
+    // A large table's second half goes to a peer, which connects and counts
+    // while this connection counts the first half.
+    const qint64 split = blocks >= ParallelBlocks ? (last + 1) / 2 : last + 1;
+    std::unique_ptr<SnapshotPeer> peer =
+        split <= last ? SnapshotPeer::ask(m_connection, chunkCounts(split, last, last)) : nullptr;
     std::vector<qint64> chunkRows(size_t(last + 1), 0);
-    QSqlQuery mine = m_connection.select(chunkCounts(0, split - 1, last));
-    while (mine.next())
-        chunkRows[size_t(mine.value(0).toLongLong())] = mine.value(1).toLongLong();
-    mine.finish();
-    if (peer) {
-        for (const QStringList &row : peer->answer())
-            chunkRows[size_t(row.at(0).toLongLong())] = row.at(1).toLongLong();
+    auto take = [&chunkRows](qint64 chunk, qint64 rows) { chunkRows[size_t(chunk)] = rows; };
+    auto countHere = [&](qint64 first, qint64 upTo) {
+        QSqlQuery counts = m_connection.select(chunkCounts(first, upTo, last));
+        while (counts.next())
+            take(counts.value(0).toLongLong(), counts.value(1).toLongLong());
+        counts.finish();
+    };
+    countHere(0, split - 1);
+    const std::optional<std::vector<QStringList>> peerCounts = peer ? peer->answer() : std::nullopt;
+    if (peerCounts) {
+        for (const QStringList &row : *peerCounts)
+            take(row.at(0).toLongLong(), row.at(1).toLongLong());
+    } else if (split <= last) {
+        countHere(split, last); // no peer could be had
     }
 
     std::vector<qint64> rowsBefore;

@@ -27,39 +27,23 @@ QString exportedSnapshot(Connection &connection)
     return plainName.match(name).hasMatch() ? name : QString();
 }
 
-// A connection made with every setting libpq used for `original` (host,
-// port, user, database, password, SSL, ...). libpq's record is wiped of the
-// password before it is freed.
-PGconn *connectLike(PGconn *original)
+void wipe(QByteArray &bytes)
 {
-    PQconninfoOption *options = PQconninfo(original);
-    if (!options)
-        return nullptr;
-    std::vector<const char *> keys;
-    std::vector<const char *> values;
-    for (PQconninfoOption *option = options; option->keyword; ++option) {
-        if (option->val && *option->val) {
-            keys.push_back(option->keyword);
-            values.push_back(option->val);
-        }
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn *peer = PQconnectdbParams(keys.data(), values.data(), 0);
-    for (PQconninfoOption *option = options; option->keyword; ++option) {
-        if (option->val && std::strcmp(option->keyword, "password") == 0)
-            std::memset(option->val, 0, std::strlen(option->val));
-    }
-    PQconninfoFree(options);
-    if (PQstatus(peer) != CONNECTION_OK) {
-        PQfinish(peer);
-        return nullptr;
-    }
-    return peer;
+    if (!bytes.isEmpty())
+        std::memset(bytes.data(), 0, size_t(bytes.size()));
+    bytes.clear();
+}
+
+bool run(PGconn *peer, const QString &statement)
+{
+    PGresult *result = PQexec(peer, statement.toUtf8().constData());
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+    return ok;
 }
 } // namespace
 
-std::unique_ptr<SnapshotPeer> SnapshotPeer::join(Connection &connection)
+std::unique_ptr<SnapshotPeer> SnapshotPeer::ask(Connection &connection, const QString &statement)
 {
     PGconn *original = pgconnOf(connection);
     if (!original || PQtransactionStatus(original) != PQTRANS_INTRANS)
@@ -67,61 +51,87 @@ std::unique_ptr<SnapshotPeer> SnapshotPeer::join(Connection &connection)
     const QString snapshot = exportedSnapshot(connection);
     if (snapshot.isEmpty())
         return nullptr;
-    PGconn *peer = connectLike(original);
-    if (!peer)
+    // Every setting libpq used for the first connection (host, port, user,
+    // database, password, SSL, ...), read here: the first connection is this
+    // thread's. libpq's record is wiped of the password before it is freed.
+    PQconninfoOption *options = PQconninfo(original);
+    if (!options)
         return nullptr;
-    std::unique_ptr<SnapshotPeer> joined(new SnapshotPeer(peer, connection.alias()));
-    if (!joined->run(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"))
-        || !joined->run(QStringLiteral("SET TRANSACTION SNAPSHOT '") + snapshot + QLatin1Char('\''))
-        || !joined->run(QStringLiteral("SET LOCAL jit = off")))
-        return nullptr;
-    return joined;
+    Login login;
+    for (PQconninfoOption *option = options; option->keyword; ++option) {
+        if (option->val && *option->val) {
+            login.keys.emplace_back(option->keyword);
+            login.values.emplace_back(option->val);
+        }
+        if (option->val && std::strcmp(option->keyword, "password") == 0)
+            std::memset(option->val, 0, std::strlen(option->val));
+    }
+    PQconninfoFree(options);
+    std::unique_ptr<SnapshotPeer> peer(new SnapshotPeer(std::move(login), snapshot, statement, connection.alias()));
+    peer->m_thread = std::thread([raw = peer.get()] { raw->work(); });
+    return peer;
 }
 
-SnapshotPeer::SnapshotPeer(pg_conn *peer, QString alias)
-    : m_peer(peer)
+SnapshotPeer::SnapshotPeer(Login login, QString snapshot, QString statement, QString alias)
+    : m_login(std::move(login))
+    , m_snapshot(std::move(snapshot))
+    , m_statement(std::move(statement))
     , m_alias(std::move(alias))
 {
 }
 
-// Closing ends its transaction; it wrote nothing.
 SnapshotPeer::~SnapshotPeer()
 {
-    PQfinish(m_peer);
+    if (m_thread.joinable())
+        m_thread.join();
+    for (QByteArray &value : m_login.values)
+        wipe(value);
 }
 
-bool SnapshotPeer::run(const QString &statement)
+// On the peer's thread: connect, take up the snapshot, ask, and close (the
+// transaction ends with the connection; it wrote nothing).
+void SnapshotPeer::work()
 {
-    PGresult *result = PQexec(m_peer, statement.toUtf8().constData());
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-    PQclear(result);
-    return ok;
-}
-
-bool SnapshotPeer::send(const QString &statement)
-{
-    return PQsendQuery(m_peer, statement.toUtf8().constData()) == 1;
-}
-
-std::vector<QStringList> SnapshotPeer::answer()
-{
-    std::vector<QStringList> rows;
-    QString error;
-    while (PGresult *result = PQgetResult(m_peer)) {
+    std::vector<const char *> keys;
+    std::vector<const char *> values;
+    for (size_t i = 0; i < m_login.keys.size(); ++i) {
+        keys.push_back(m_login.keys[i].constData());
+        values.push_back(m_login.values[i].constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn *peer = PQconnectdbParams(keys.data(), values.data(), 0);
+    for (QByteArray &value : m_login.values)
+        wipe(value);
+    m_joined = PQstatus(peer) == CONNECTION_OK
+        && run(peer, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"))
+        && run(peer, QStringLiteral("SET TRANSACTION SNAPSHOT '") + m_snapshot + QLatin1Char('\''))
+        && run(peer, QStringLiteral("SET LOCAL jit = off"));
+    if (m_joined) {
+        PGresult *result = PQexec(peer, m_statement.toUtf8().constData());
         if (PQresultStatus(result) == PGRES_TUPLES_OK) {
             const int columns = PQnfields(result);
             for (int row = 0; row < PQntuples(result); ++row) {
-                QStringList values;
+                QStringList line;
                 for (int column = 0; column < columns; ++column)
-                    values << QString::fromUtf8(PQgetvalue(result, row, column));
-                rows.push_back(values);
+                    line << QString::fromUtf8(PQgetvalue(result, row, column));
+                m_rows.push_back(line);
             }
-        } else if (error.isEmpty()) {
-            error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        } else {
+            m_error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
         }
         PQclear(result);
     }
-    if (!error.isEmpty())
-        throw DbError(error, m_alias);
-    return rows;
+    PQfinish(peer);
+}
+
+std::optional<std::vector<QStringList>> SnapshotPeer::answer()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    if (!m_joined)
+        return std::nullopt;
+    if (!m_error.isEmpty())
+        throw DbError(m_error, m_alias);
+    return std::move(m_rows);
 }

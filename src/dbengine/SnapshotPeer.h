@@ -1,43 +1,59 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 class Connection;
-struct pg_conn;
 
 // A second connection to the PostgreSQL server of a connection that holds a
 // read snapshot, as the same user, inside that very snapshot (exported by
-// the first and taken up by the second). It reads beside the first, so a
-// pass over a large table can be split between two server processes, as
-// the server's own parallel scans do, and still sees exactly the rows the
-// result shows.
+// the first and taken up by the second), which answers one query beside
+// the first: a pass over a large table can so be split between two server
+// processes, as the server's own parallel scans do, and still see exactly
+// the rows the result shows.
 //
-// The login repeats the first connection's, from libpq's own record of it:
-// no password is asked for again, and none is copied beyond that record.
+// The peer connects, and asks, on a thread of its own, so the first
+// connection goes on working meanwhile. Its login repeats the first
+// connection's from libpq's own record of it: no password is asked for
+// again, and the copy taken for the thread is wiped once connected.
 class SnapshotPeer
 {
 public:
-    // A peer, or nullptr when none can be had (the server refuses a second
-    // connection, or the snapshot cannot be shared): the caller then reads
-    // alone. Call only while `connection` holds a read snapshot.
-    static std::unique_ptr<SnapshotPeer> join(Connection &connection);
+    // Exports the snapshot and starts the peer on `statement`; nullptr when
+    // the snapshot cannot be exported. Call only while `connection` holds a
+    // read snapshot.
+    static std::unique_ptr<SnapshotPeer> ask(Connection &connection, const QString &statement);
+    // Waits for the peer.
     ~SnapshotPeer();
     SnapshotPeer(const SnapshotPeer &) = delete;
     SnapshotPeer &operator=(const SnapshotPeer &) = delete;
 
-    // Sends a query without waiting for its answer; false when it could not be sent.
-    bool send(const QString &statement);
-    // The rows of the answer to the query sent, each value as text; throws
-    // DbError with the server's message.
-    std::vector<QStringList> answer();
+    // The rows of the answer, each value as text; nothing when the peer
+    // could not connect or take up the snapshot (the caller then reads
+    // alone). Throws DbError with the server's message when the query failed.
+    std::optional<std::vector<QStringList>> answer();
 
 private:
-    SnapshotPeer(pg_conn *peer, QString alias);
-    bool run(const QString &statement);
+    struct Login
+    {
+        std::vector<QByteArray> keys;
+        std::vector<QByteArray> values;
+    };
+    SnapshotPeer(Login login, QString snapshot, QString statement, QString alias);
+    void work();
 
-    pg_conn *m_peer;
+    Login m_login;
+    QString m_snapshot;
+    QString m_statement;
     QString m_alias;
+    // Written by the peer's thread, read after it has been joined.
+    bool m_joined = false;
+    std::vector<QStringList> m_rows;
+    QString m_error;
+    std::thread m_thread;
 };

@@ -659,6 +659,7 @@ private slots:
     void cursorPagesAnywhere();
     void countPlacesEveryRow_data();
     void countPlacesEveryRow();
+    void countAloneWhenNoSecondConnectionIsAllowed();
 
     void serverLogHoldsNoPassword();
 
@@ -2289,6 +2290,28 @@ void ServerTest::cursorPagesAnywhere()
     cursors.finish();
 }
 
+// A table whose rows lie scattered: about five uncompressed rows to a block
+// (it passes the size at which a second connection helps count), a deleted
+// run that leaves whole stretches of the file empty, updated rows moved
+// elsewhere, and the old places vacuumed free for later writes. Beside it a
+// view of it, a narrow copy and a parent table with an inheriting child.
+void makeScatteredTables(const AliasDatabase &db)
+{
+    db.exec(QStringLiteral(
+        "CREATE TABLE wide (n integer, pad text);"
+        "ALTER TABLE wide ALTER pad SET STORAGE PLAIN;"
+        "INSERT INTO wide SELECT g, repeat(md5(g::text), 45) FROM generate_series(1, 9000) AS g;"
+        "DELETE FROM wide WHERE n BETWEEN 2000 AND 3200 OR n % 7 = 0;"
+        "UPDATE wide SET n = n + 100000 WHERE n % 11 = 0;"
+        "CREATE VIEW wide_view AS SELECT * FROM wide;"
+        "CREATE TABLE narrow AS SELECT n, left(pad, 3) AS pad FROM wide;"
+        "CREATE TABLE parent (n integer, pad text);"
+        "CREATE TABLE child () INHERITS (parent);"
+        "INSERT INTO parent SELECT n, 'p' FROM wide WHERE n < 500;"
+        "INSERT INTO child SELECT n, 'c' FROM wide WHERE n > 8000;"));
+    db.exec(QStringLiteral("VACUUM wide"));
+}
+
 void ServerTest::countPlacesEveryRow_data()
 {
     QTest::addColumn<QString>("statement");
@@ -2314,22 +2337,8 @@ void ServerTest::countPlacesEveryRow()
     REQUIRE_KIND(QStringLiteral("postgresql"));
     AliasDatabase db(QStringLiteral("postgresql"), m_server);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
-    // About five uncompressed rows to a block: the large table passes the
-    // size at which a second connection helps count.
-    db.exec(QStringLiteral(
-        "CREATE TABLE wide (n integer, pad text);"
-        "ALTER TABLE wide ALTER pad SET STORAGE PLAIN;"
-        "INSERT INTO wide SELECT g, repeat(md5(g::text), 45) FROM generate_series(1, 9000) AS g;"
-        "DELETE FROM wide WHERE n BETWEEN 2000 AND 3200 OR n % 7 = 0;"
-        "UPDATE wide SET n = n + 100000 WHERE n % 11 = 0;"
-        "CREATE VIEW wide_view AS SELECT * FROM wide;"
-        "CREATE TABLE narrow AS SELECT n, left(pad, 3) AS pad FROM wide;"
-        "CREATE TABLE parent (n integer, pad text);"
-        "CREATE TABLE child () INHERITS (parent);"
-        "INSERT INTO parent SELECT n, 'p' FROM wide WHERE n < 500;"
-        "INSERT INTO child SELECT n, 'c' FROM wide WHERE n > 8000;"));
-    db.exec(QStringLiteral("VACUUM wide")); // moved rows' old places become free for the writes below
-    QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) > 1024);
+    makeScatteredTables(db);
+    QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
     // Every row's place at opening (a plain scan goes in file order, as the result does).
     db.exec(QStringLiteral("CREATE TABLE expected AS SELECT row_number() OVER () AS place, n FROM (\n") + statement
             + QStringLiteral("\n) AS s"));
@@ -2408,6 +2417,32 @@ void ServerTest::countPlacesEveryRow()
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
                                      "AND state LIKE 'idle in transaction%'")),
              qint64(0));
+}
+
+// Where the server allows no second connection, the count is made by the
+// result's own connection alone, with the same rows and places.
+void ServerTest::countAloneWhenNoSecondConnectionIsAllowed()
+{
+    REQUIRE_KIND(QStringLiteral("postgresql"));
+    AliasDatabase db(QStringLiteral("postgresql"), m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    makeScatteredTables(db);
+    QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
+    const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM wide"));
+    const qint64 lastRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid DESC LIMIT 1"));
+    const qint64 middleRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid OFFSET %1 LIMIT 1").arg(rows / 2));
+
+    PromptRecorder prompt({m_server.password()});
+    Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
+    ResultSet result(engine, QStringLiteral("SELECT n, pad FROM wide"), 100);
+    QVERIFY(result.holdsSnapshot());
+    db.exec(QStringLiteral("DELETE FROM wide WHERE n < 1000; INSERT INTO wide VALUES (-1, 'new');"
+                           "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I CONNECTION LIMIT 1', current_database()); END $$"));
+    const ResultSet::Tail tail = result.tail(256, 256);
+    QCOMPARE(tail.rowCount, rows);
+    QCOMPARE(tail.rows.back().at(0).toLongLong(), lastRow);
+    QCOMPARE(result.indexedPositions(), rows);
+    QCOMPARE(result.rows(rows / 2, 1).at(0).at(0).toLongLong(), middleRow);
 }
 
 // The tests run inside the program's application object, as the window does.
