@@ -28,12 +28,14 @@
 //              [--pg-host DIR --pg-port N --pg-user NAME
 //               --pg-ref LABEL=DB [--pg LABEL=DB]... [--pg-fill LABEL=DB] [--pg-ctl PATH]]
 //              [--runs N] [--first-runs N] [--fill-runs N] [--steps N] [--start-steps N]
-//              [--work DIR] [--sqlite3 PATH] [--psql PATH]
+//              [--work DIR] [--sqlite3 PATH] [--psql PATH] [--peer-rows FILE]
 //   LABEL "1" is the 1-row reference; "1M" and "10M" get their targets.
 //   --pg-ctl names a command that takes "restart" (scripts/pg-test-server's
 //   DIR/ctl): the server is restarted, which checkpoints, before each
 //   PostgreSQL create+fill turn. The PostgreSQL password comes from the
 //   environment (PGPASSWORD), never from the command line.
+//   --peer-rows adds rows measured outside this program in the same run
+//   (bench/peer-first-rows: another program beside ours) to the table.
 // Children (started by the parent):
 //   bench_grid --child grid --config INI [--steps N] [--start-steps N] [--first-only]
 //   bench_grid --child fill --config INI --table NAME
@@ -946,6 +948,34 @@ void addFillRows(Table &table, const FillResult &f)
     table.separator();
 }
 
+// Rows from FILE: eight tab-separated fields a row (a rule under each case),
+// and "note<TAB>TEXT" lines. Returns the notes, printed under the table.
+QStringList addPeerRows(Table &table, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        table.add(QStringLiteral("peer"), QStringLiteral("all"), QStringLiteral("failed"), QString(), QString(),
+                  QString(), QString(), QStringLiteral("cannot read ") + path);
+        return {};
+    }
+    QStringList notes;
+    QString lastCase;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() == 2 && f[0] == QLatin1String("note")) {
+            notes << f[1];
+        } else if (f.size() == 8) {
+            if (!lastCase.isEmpty() && f[0] != lastCase)
+                table.separator();
+            lastCase = f[0];
+            table.add(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
+        }
+    }
+    if (!lastCase.isEmpty())
+        table.separator();
+    return notes;
+}
+
 QStringList splitLabel(const QString &text, QString *label)
 {
     const qsizetype eq = text.indexOf(QLatin1Char('='));
@@ -961,7 +991,7 @@ int runParent(int argc, char **argv)
     struct Target { QString label, where; };
     std::optional<Target> sqliteRef, pgRef;
     std::vector<Target> sqliteCases, pgCases;
-    QString fillDb, pgFill, workBase = QDir::tempPath();
+    QString fillDb, pgFill, peerRows, workBase = QDir::tempPath();
     QString sqlite3 = QStringLiteral("sqlite3"), psql = QStringLiteral("psql"), pgCtl;
     PgServer pg;
     int runs = 3, firstRuns = 12, fillRuns = 1, steps = 1000, startSteps = 200;
@@ -995,6 +1025,7 @@ int runParent(int argc, char **argv)
         else if (a == QLatin1String("--sqlite3")) { sqlite3 = next; ++i; }
         else if (a == QLatin1String("--psql")) { psql = next; ++i; }
         else if (a == QLatin1String("--pg-ctl")) { pgCtl = next; ++i; }
+        else if (a == QLatin1String("--peer-rows")) { peerRows = next; ++i; }
         else {
             std::fprintf(stderr, "bench_grid: unknown argument %s (see the top of bench/bench_grid.cpp)\n",
                          a.toLocal8Bit().constData());
@@ -1200,10 +1231,13 @@ int runParent(int argc, char **argv)
     }
     for (const FillResult &f : fills)
         addFillRows(table, f);
+    const QStringList peerNotes = peerRows.isEmpty() ? QStringList() : addPeerRows(table, peerRows);
     table.print();
     std::printf("\nFirst rows end with the first paint of DBGrid1's viewport that shows rows (an event filter from "
                 "outside). Steps are the navigator's buttons; 'with repaint' adds the events the step leaves. "
                 "Create+fill ends when Query1 has opened the new table, before the information box.\n");
+    for (const QString &note : peerNotes)
+        std::printf("\n%s\n", note.toUtf8().constData());
     std::printf("\nBenchmark wall time: %.1f s\n", double(wall.elapsed()) / 1000);
     return 0;
 }
