@@ -84,6 +84,7 @@ void ResultSet::dropSnapshot()
 {
     m_cursor.reset();
     m_blocks.reset();
+    m_blocksLookedFor = true;
     m_index.reset();
     m_indexLookedFor = true;
     m_rowCount.reset();
@@ -115,8 +116,8 @@ std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
     if (holdsSnapshot()) {
         try {
             const int columns = int(m_columnNames.size());
-            if (m_blocks)
-                return m_blocks->rows(start, count, columns);
+            if (HeapBlockIndex *places = placesFor(start))
+                return places->rows(start, count, columns);
             if (m_cursor)
                 return m_cursor->rows(start, count);
             if (PositionIndex *index = positionIndex())
@@ -155,26 +156,38 @@ qint64 ResultSet::rowCount()
     return *m_rowCount;
 }
 
-// On PostgreSQL the count of a plain table scan learns where every row lies
-// (see HeapBlockIndex), any other cursor counts in the walk that takes it to
-// the end. On SQLite a count(*) (which reads only the pages' row counts) is
-// quicker than the walk that builds the position index, so the index grows
-// only when a page far off is read, unless the count shows that the rowids
-// leave no gap.
+// On PostgreSQL a cursor counts in the walk that takes it to the end. On
+// SQLite a count(*) (which reads only the pages' row counts) is quicker than
+// the walk that builds the position index, so the index grows only when a
+// page far off is read, unless the count shows that the rowids leave no gap.
 qint64 ResultSet::countInSnapshot()
 {
-    if (m_cursor) {
-        std::unique_ptr<HeapBlockIndex> blocks = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
-        if (!blocks)
-            return m_cursor->rowCount();
-        const qint64 count = blocks->count();
-        m_blocks = std::move(blocks);
-        return count;
-    }
+    if (m_cursor)
+        return m_cursor->rowCount();
     const qint64 count = countedRows();
     if (PositionIndex *index = positionIndex())
         index->learnRowCount(count);
     return count;
+}
+
+// A page near the cursor is a short move away; for one farther off the
+// cursor would walk over every row between, so a plain table scan is
+// counted by blocks once (one pass, shared with a second connection on a
+// large table), and from then on every page is one read, wherever it is.
+HeapBlockIndex *ResultSet::placesFor(qint64 start)
+{
+    if (m_blocks || m_blocksLookedFor || !m_cursor || qAbs(start - m_cursor->position()) <= NearCursorRows)
+        return m_blocks.get();
+    m_blocksLookedFor = true;
+    std::unique_ptr<HeapBlockIndex> blocks = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
+    if (!blocks)
+        return nullptr;
+    const qint64 counted = blocks->count();
+    if (m_rowCount && *m_rowCount != counted)
+        return nullptr; // the two counts of one snapshot disagree: trust the cursor alone
+    m_rowCount = counted;
+    m_blocks = std::move(blocks);
+    return m_blocks.get();
 }
 
 qint64 ResultSet::countedRows()

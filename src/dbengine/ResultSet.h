@@ -25,9 +25,10 @@ using ResultRow = QVector<QVariant>;
 // of the database from opening to closing: rows others add or remove
 // meanwhile are neither shown twice nor skipped, and the count agrees with
 // the rows. On PostgreSQL the pages then come from a scrollable server
-// cursor, and once a plain table scan is counted, from the places its
-// count learnt (see HeapBlockIndex); on SQLite a plain table scan keeps an
-// index of positions (see PositionIndex). Elsewhere every page is a query of its own and sees the
+// cursor, and for a plain table scan, once a page far from the cursor is
+// wanted, from the places that a count by blocks learns (see
+// HeapBlockIndex); on SQLite a plain table scan keeps an index of positions
+// (see PositionIndex). Elsewhere every page is a query of its own and sees the
 // database as it is at that moment.
 //
 // Example: ResultSet r(connection, "select * from student");
@@ -66,6 +67,10 @@ public:
     // Every row left in `query`, `columns` values each.
     static std::vector<ResultRow> readRows(QSqlQuery &query, int columns);
 
+    // Rows a server cursor moves over in about the time of one page read:
+    // a page farther than this from the cursor is read another way.
+    static constexpr qint64 NearCursorRows = 16384;
+
     // Whether the result shows one unchanging state of the database.
     bool holdsSnapshot();
     // Rows whose place the position index knows (0 without an index), for the tests.
@@ -81,6 +86,7 @@ private:
     std::vector<ResultRow> lastRowsBackwards(int count);
     PositionIndex *positionIndex();
     qint64 countInSnapshot();
+    HeapBlockIndex *placesFor(qint64 start);
     void dropSnapshot();
 
     Connection &m_connection;
@@ -92,6 +98,7 @@ private:
     std::unique_ptr<ScrollCursor> m_cursor;
     std::unique_ptr<PositionIndex> m_index;
     std::unique_ptr<HeapBlockIndex> m_blocks; // only once counted
+    bool m_blocksLookedFor = false;
     bool m_indexLookedFor = false;
     std::optional<qint64> m_rowCount; // only while the snapshot holds
 };

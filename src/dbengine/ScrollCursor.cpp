@@ -45,6 +45,7 @@ std::vector<ScrollCursor::Row> ScrollCursor::rows(qint64 start, int count, QStri
     }
     std::vector<Row> result = ResultSet::readRows(fetch, columns);
     fetch.finish();
+    m_position = start + qint64(result.size());
     return result;
 }
 
@@ -59,6 +60,7 @@ qint64 ScrollCursor::rowCount()
             throw DbError(QStringLiteral("the server did not say how many rows the cursor moved over"),
                           m_connection.alias());
         m_rowCount = moved;
+        m_position = moved;
     }
     return *m_rowCount;
 }

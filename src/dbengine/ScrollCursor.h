@@ -27,6 +27,8 @@ public:
     std::vector<Row> rows(qint64 start, int count, QStringList *columnNames = nullptr);
     // Counted once: the snapshot does not change.
     qint64 rowCount();
+    // The result row the next FETCH would start at.
+    qint64 position() const { return m_position; }
 
 private:
     void move(const QString &direction);
@@ -34,4 +36,5 @@ private:
     Connection &m_connection;
     QString m_name;
     std::optional<qint64> m_rowCount;
+    qint64 m_position = 0;
 };

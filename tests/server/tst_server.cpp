@@ -2290,8 +2290,9 @@ void ServerTest::cursorPagesAnywhere()
     cursors.finish();
 }
 
-// A table whose rows lie scattered: about five uncompressed rows to a block
-// (it passes the size at which a second connection helps count), a deleted
+// A table whose rows lie scattered: about twenty uncompressed rows to a
+// block (it passes the size at which a second connection helps count, and
+// has pages far from each other for a cursor), a deleted
 // run that leaves whole stretches of the file empty, updated rows moved
 // elsewhere, and the old places vacuumed free for later writes. Beside it a
 // view of it, a narrow copy and a parent table with an inheriting child.
@@ -2300,15 +2301,15 @@ void makeScatteredTables(const AliasDatabase &db)
     db.exec(QStringLiteral(
         "CREATE TABLE wide (n integer, pad text);"
         "ALTER TABLE wide ALTER pad SET STORAGE PLAIN;"
-        "INSERT INTO wide SELECT g, repeat(md5(g::text), 45) FROM generate_series(1, 9000) AS g;"
-        "DELETE FROM wide WHERE n BETWEEN 2000 AND 3200 OR n % 7 = 0;"
+        "INSERT INTO wide SELECT g, repeat(md5(g::text), 10) FROM generate_series(1, 40000) AS g;"
+        "DELETE FROM wide WHERE n BETWEEN 8000 AND 13000 OR n % 7 = 0;"
         "UPDATE wide SET n = n + 100000 WHERE n % 11 = 0;"
         "CREATE VIEW wide_view AS SELECT * FROM wide;"
         "CREATE TABLE narrow AS SELECT n, left(pad, 3) AS pad FROM wide;"
         "CREATE TABLE parent (n integer, pad text);"
         "CREATE TABLE child () INHERITS (parent);"
         "INSERT INTO parent SELECT n, 'p' FROM wide WHERE n < 500;"
-        "INSERT INTO child SELECT n, 'c' FROM wide WHERE n > 8000;"));
+        "INSERT INTO child SELECT n, 'c' FROM wide WHERE n > 30000;"));
     db.exec(QStringLiteral("VACUUM wide"));
 }
 
@@ -2394,12 +2395,28 @@ void ServerTest::countPlacesEveryRow()
     const qint64 readByLast = readSeq() - readBefore;
     QCOMPARE(tail.rowCount, rows);
     QCOMPARE(signature(tail.rows, column), expected(tail.start, int(tail.rows.size())));
-    QCOMPARE(result->indexedPositions(), placed ? rows : qint64(0));
-    // The chunks this connection counted, and the last page from the start
-    // of its chunk (at most a chunk's rows): one pass at most.
-    const qint64 chunkRows = HeapBlockIndex::BlocksPerChunk * 291; // rows to a block at most
+    // Last is the cursor's one pass to the end and a short step back.
     if (placed)
-        QVERIFY2(readByLast <= rows + chunkRows, qPrintable(QStringLiteral("%1 rows read for %2").arg(readByLast).arg(rows)));
+        QVERIFY2(readByLast <= rows + 1024, qPrintable(QStringLiteral("%1 rows read for %2").arg(readByLast).arg(rows)));
+    QCOMPARE(result->indexedPositions(), qint64(0));
+
+    // The first page far from the cursor has the table counted by blocks:
+    // one pass more (this connection's share of it), the last one.
+    const qint64 far = qMax<qint64>(0, rows - ResultSet::NearCursorRows - 300);
+    QVERIFY(!placed || far > 0);
+    const qint64 readBeforeFar = readSeq();
+    QCOMPARE(signature(result->rows(far, 100), column), expected(far, 100));
+    const qint64 readByFarPage = readSeq() - readBeforeFar;
+    QCOMPARE(result->indexedPositions(), placed ? rows : qint64(0));
+    const qint64 chunkRows = HeapBlockIndex::BlocksPerChunk * 291; // rows to a block at most
+    if (placed) {
+        QVERIFY2(readByFarPage <= rows + chunkRows,
+                 qPrintable(QStringLiteral("%1 rows read for %2").arg(readByFarPage).arg(rows)));
+        const qint64 readBeforeJumps = readSeq();
+        for (const qint64 start : {qint64(0), rows - 1, rows / 3, rows / 2})
+            QCOMPARE(signature(result->rows(start, 10), column), expected(start, 10));
+        QVERIFY(readSeq() - readBeforeJumps <= 4 * (chunkRows + 10));
+    }
 
     const std::vector<qint64> places = {0, rows / 2, rows - 1, 1, 1999, 2000, 2001, rows - 300, 159, 160, 161,
                                         rows / 3, rows * 2 / 3, 7, rows, rows + 40};
@@ -2430,7 +2447,7 @@ void ServerTest::countAloneWhenNoSecondConnectionIsAllowed()
     QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
     const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM wide"));
     const qint64 lastRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid DESC LIMIT 1"));
-    const qint64 middleRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid OFFSET %1 LIMIT 1").arg(rows / 2));
+    const qint64 quarterRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid OFFSET %1 LIMIT 1").arg(rows / 4));
 
     PromptRecorder prompt({m_server.password()});
     Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
@@ -2441,8 +2458,8 @@ void ServerTest::countAloneWhenNoSecondConnectionIsAllowed()
     const ResultSet::Tail tail = result.tail(256, 256);
     QCOMPARE(tail.rowCount, rows);
     QCOMPARE(tail.rows.back().at(0).toLongLong(), lastRow);
+    QCOMPARE(result.rows(rows / 4, 1).at(0).at(0).toLongLong(), quarterRow);
     QCOMPARE(result.indexedPositions(), rows);
-    QCOMPARE(result.rows(rows / 2, 1).at(0).at(0).toLongLong(), middleRow);
 }
 
 // The tests run inside the program's application object, as the window does.
