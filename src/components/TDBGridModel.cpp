@@ -56,6 +56,8 @@ void TDBGridModel::resetResult()
 
 void TDBGridModel::setWindow(qint64 top, int rows)
 {
+    if (m_dataSet)
+        m_dataSet->ShowingRows(top, rows);
     if (rows < m_rows) {
         beginRemoveRows({}, rows, m_rows - 1);
         m_rows = rows;

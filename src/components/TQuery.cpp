@@ -185,16 +185,40 @@ const TQuery::Page &TQuery::page(qint64 pageIndex)
         return cached->second;
     }
     const qint64 start = pageIndex * PageSize;
-    Page rows = m_result->rows(start, PageSize);
+    const qint64 wanted = pagesToReadFrom(pageIndex) * PageSize;
+    std::vector<ResultRow> rows = m_result->rows(start, int(wanted));
     const qint64 end = start + qint64(rows.size());
-    if (qint64(rows.size()) == PageSize)
+    if (qint64(rows.size()) == wanted)
         learnRowCount(end, false);
     else if (!rows.empty() || start <= m_knownRows)
         learnRowCount(end, true);
     else // a page past the known rows came back empty: ask how many there are
         learnRowCount(m_result->rowCount(), true);
-    storePage(pageIndex, std::move(rows));
+    const bool empty = rows.empty();
+    storeRows(start, std::move(rows));
+    if (empty)
+        storePage(pageIndex, {});
     return m_pages.at(pageIndex);
+}
+
+void TQuery::ShowingRows(qint64 top, int count)
+{
+    m_showTop = top;
+    m_showCount = count;
+}
+
+// The page itself, and the pages after it that the rows on show need and
+// that are not at hand.
+qint64 TQuery::pagesToReadFrom(qint64 pageIndex) const
+{
+    const qint64 firstShown = m_showTop / PageSize;
+    const qint64 lastShown = (m_showTop + qMax(m_showCount, 1) - 1) / PageSize;
+    qint64 pages = 1;
+    if (pageIndex >= firstShown && pageIndex <= lastShown) {
+        while (pageIndex + pages <= lastShown && m_pages.find(pageIndex + pages) == m_pages.end())
+            ++pages;
+    }
+    return pages;
 }
 
 // Keeps rows that start on a page boundary as the pages they make up.

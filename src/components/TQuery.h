@@ -86,6 +86,11 @@ public:
     // A cell of the result; reads its page when needed. Throws DbError.
     QVariant Value(qint64 row, int column);
 
+    // The rows a view shows: when one of them needs a page read, the other
+    // pages they need come along in the same read (one statement, not one
+    // per page).
+    void ShowingRows(qint64 top, int count);
+
 signals:
     void activeChanged(bool active);
     void currentRowChanged(qint64 row);
@@ -97,6 +102,7 @@ private:
 
     bool rowExists(qint64 row);
     const Page &page(qint64 pageIndex);
+    qint64 pagesToReadFrom(qint64 pageIndex) const;
     void storePage(qint64 pageIndex, Page rows);
     void storeRows(qint64 start, std::vector<ResultRow> rows);
     void learnRowCount(qint64 knownRows, bool complete);
@@ -117,4 +123,6 @@ private:
 
     std::map<qint64, Page> m_pages;
     std::list<qint64> m_pageUse; // most recently used first
+    qint64 m_showTop = 0;
+    int m_showCount = 0;
 };
