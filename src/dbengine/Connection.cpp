@@ -2,6 +2,7 @@
 
 #include "ConnectionRegistry.h"
 #include "DbError.h"
+#include "DriverHandle.h"
 #include "MariaDbOptionFile.h"
 #include "OdbcServerInfo.h"
 #include "OdbcStatus.h"
@@ -14,9 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlResult>
 #include <QElapsedTimer>
 #include <QUrl>
 #include <sqlite3.h>
@@ -200,15 +199,15 @@ bool Connection::isAlive(QSqlDatabase &db) const
 {
     if (m_settings.driver == QLatin1String("sqlite"))
         return true;
-    const QVariant handle = db.driver()->handle();
+    void *handle = DriverHandle::of(db);
     if (m_settings.driver == QLatin1String("postgresql"))
-        return handle.isValid() && ServerLogin::isConnectionAlive(*static_cast<void *const *>(handle.constData()));
+        return handle && ServerLogin::isConnectionAlive(handle);
     // Qt's MariaDB/MySQL driver keeps no state of its own: a statement that
     // met a dropped connection said so.
     if (isMariaDbDriver(m_settings.driver))
         return !m_connectionLost;
     // ODBC: Qt's driver keeps a dead connection "open"; the ODBC driver knows better.
-    return !handle.isValid() || OdbcStatus::isConnectionAlive(*static_cast<void *const *>(handle.constData()));
+    return !handle || OdbcStatus::isConnectionAlive(handle);
 }
 
 bool Connection::isOpenNow()
@@ -354,9 +353,8 @@ void Connection::learnServer(QSqlDatabase &db)
     if (m_family != ServerSession::Family::PostgreSQL)
         return;
     if (m_settings.driver == QLatin1String("postgresql")) {
-        const QVariant handle = db.driver()->handle();
-        if (handle.isValid())
-            m_notices.listenTo(*static_cast<void *const *>(handle.constData()));
+        if (void *handle = DriverHandle::of(db))
+            m_notices.listenTo(handle);
     }
     QSqlQuery limit(db);
     if (!limit.exec(QStringLiteral("SHOW max_identifier_length")) || !limit.next()) {
@@ -458,10 +456,10 @@ private:
 QSqlError Connection::failureOf(const QSqlQuery &query) const
 {
     const QSqlError error = query.lastError();
-    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    if (m_settings.driver != QLatin1String("odbc") || !handle.isValid())
+    void *handle = DriverHandle::of(query);
+    if (m_settings.driver != QLatin1String("odbc") || !handle)
         return error;
-    const QString diagnostics = OdbcServerInfo::statementDiagnostics(*static_cast<void *const *>(handle.constData()));
+    const QString diagnostics = OdbcServerInfo::statementDiagnostics(handle);
     if (diagnostics.isEmpty())
         return error;
     return QSqlError(error.driverText(), diagnostics, error.type(), error.nativeErrorCode());
@@ -509,10 +507,7 @@ int reportProgress(void *context)
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return static_cast<sqlite3 *>(DriverHandle::of(db, "sqlite3*"));
 }
 
 // Installs SQLite's progress handler for the life of one statement.
@@ -561,14 +556,14 @@ void Connection::execute(const QString &statement)
 // asynchronous calls on the driver's connection let the window repaint meanwhile.
 void Connection::executeOnServer(const QSqlDatabase &db, const QString &statement, const std::function<void()> &progress)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid())
+    void *handle = DriverHandle::of(db);
+    if (!handle)
         throw DbError(QStringLiteral("the PostgreSQL driver gave no connection handle"), m_settings.name, statement);
     QString error;
     m_notices.clear();
     {
         const RunningStatement running(m_running);
-        error = ServerStatement::execute(*static_cast<void *const *>(handle.constData()), statement, progress,
+        error = ServerStatement::execute(handle, statement, progress,
                                          progressIntervalMs);
     }
     if (!error.isEmpty())

@@ -1,22 +1,13 @@
 #include "ReadSnapshot.h"
 
 #include "Connection.h"
+#include "DriverHandle.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
-// Qt's PostgreSQL driver names its handle after libpq's struct, not its typedef.
-void *driverHandle(Connection &connection, const char *typeName = nullptr)
-{
-    const QVariant handle = connection.database().driver()->handle();
-    if (!handle.isValid() || (typeName && qstrcmp(handle.typeName(), typeName) != 0))
-        return nullptr;
-    return *static_cast<void *const *>(handle.constData());
-}
-
 // Runs a statement of the snapshot's own. select() and not execute(): execute()
 // ends the held snapshot first.
 void run(Connection &connection, const QString &statement)
@@ -48,13 +39,13 @@ bool ReadSnapshot::canHold()
 {
     const QString &driver = m_connection.settings().driver;
     if (driver == QLatin1String("postgresql")) {
-        auto *pgconn = static_cast<PGconn *>(driverHandle(m_connection));
+        auto *pgconn = static_cast<PGconn *>(DriverHandle::of(m_connection.database()));
         m_server = true;
         return pgconn && PQtransactionStatus(pgconn) == PQTRANS_IDLE;
     }
     if (driver != QLatin1String("sqlite"))
         return false;
-    auto *db = static_cast<sqlite3 *>(driverHandle(m_connection, "sqlite3*"));
+    auto *db = static_cast<sqlite3 *>(DriverHandle::of(m_connection.database(), "sqlite3*"));
     if (!db || !sqlite3_get_autocommit(db))
         return false;
     // In rollback-journal mode a reader's shared lock keeps every writer out.

@@ -1,5 +1,6 @@
 #include "ServerSession.h"
 
+#include "DriverHandle.h"
 #include "OdbcServerInfo.h"
 
 #include <QSqlDatabase>
@@ -38,10 +39,8 @@ ServerSession::Family ServerSession::familyOf(const QSqlDatabase &db)
         return Family::MariaDB;
     if (driver != QLatin1String("QODBC") || !db.driver())
         return Family::Other;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid())
-        return Family::Other;
-    return familyOfProduct(OdbcServerInfo::dbmsName(*static_cast<void *const *>(handle.constData())));
+    void *handle = DriverHandle::of(db);
+    return handle ? familyOfProduct(OdbcServerInfo::dbmsName(handle)) : Family::Other;
 }
 
 QStringList ServerSession::settingsFor(Family family)

@@ -2,20 +2,14 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "DriverHandle.h"
 
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <cstring>
 #include <libpq-fe.h>
 
 namespace {
-PGconn *pgconnOf(Connection &connection)
-{
-    const QVariant handle = connection.database().driver()->handle();
-    return handle.isValid() ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
-}
-
 // The snapshot's name as the server gives it, e.g. 00000003-0000001B-1; it
 // goes into a statement as a literal, so nothing else is taken.
 QString exportedSnapshot(Connection &connection)
@@ -45,7 +39,7 @@ bool run(PGconn *peer, const QString &statement)
 
 std::unique_ptr<SnapshotPeer> SnapshotPeer::ask(Connection &connection, const QString &statement)
 {
-    PGconn *original = pgconnOf(connection);
+    auto *original = static_cast<PGconn *>(DriverHandle::of(connection.database()));
     if (!original || PQtransactionStatus(original) != PQTRANS_INTRANS)
         return nullptr;
     const QString snapshot = exportedSnapshot(connection);
