@@ -99,6 +99,7 @@ TDBGrid::TDBGrid(QWidget *parent)
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &TDBGrid::scrolledTo);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::viewCurrentChanged);
     connect(m_model, &TDBGridModel::readFailed, this, &TDBGrid::readFailed, Qt::QueuedConnection);
+    connect(m_model, &TDBGridModel::indicatorMoved, indicator->viewport(), qOverload<>(&QWidget::update));
 }
 
 // The row indicator takes its colours from the palette: drawn again when it changes.

@@ -75,10 +75,12 @@ void TDBGridModel::setWindow(qint64 top, int rows)
     currentRowMoved();
 }
 
+// Not headerDataChanged(): item views answer that with a full layout and a
+// second paint of every cell, and only the indicator column changes here.
 void TDBGridModel::currentRowMoved()
 {
     if (m_rows > 0)
-        emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+        emit indicatorMoved();
 }
 
 int TDBGridModel::rowCount(const QModelIndex &parent) const

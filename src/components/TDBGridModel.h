@@ -40,6 +40,8 @@ public:
 signals:
     // A cell could not be read from the engine.
     void readFailed(const QString &message) const;
+    // The indicator's row or look changed: the row headers need painting again.
+    void indicatorMoved();
 
 private:
     QPointer<TQuery> m_dataSet;

@@ -35,6 +35,8 @@
 #include <QToolButton>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -335,6 +337,8 @@ private slots:
     void dataSetMovesScrollTheGrid();
     void scrollingToTheEndShowsTheLastRows();
     void aKeyAfterScrollingAwayBringsTheCurrentRowBack();
+    void eachMovePaintsTheCellsOnce_data();
+    void eachMovePaintsTheCellsOnce();
     void closingTheQueryEmptiesGridAndNavigator();
 
     // TApplication
@@ -1431,6 +1435,73 @@ void TestComponents::aKeyAfterScrollingAwayBringsTheCurrentRowBack()
     QTest::keyClick(bench.view(), Qt::Key_Down);
     QCOMPARE(bench.query.RecNo(), qint64(1));
     verifyGridFollowsDataSet(bench);
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void TestComponents::eachMovePaintsTheCellsOnce_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("move");
+    QTest::newRow("Next") << QString() << QStringLiteral("next");
+    QTest::newRow("Prior") << QString() << QStringLiteral("prior");
+    QTest::newRow("Last") << QString() << QStringLiteral("last");
+    QTest::newRow("First") << QString() << QStringLiteral("first");
+    QTest::newRow("scroll bar to the middle") << QString() << QStringLiteral("middle");
+    QTest::newRow("scroll bar page step") << QString() << QStringLiteral("page");
+    // With the current row already scrolled off, nothing else lays the view out.
+    QTest::newRow("scroll bar to the middle, current row off screen") << QStringLiteral("page") << QStringLiteral("middle");
+    QTest::newRow("scroll bar page step, current row off screen") << QStringLiteral("middle") << QStringLiteral("page");
+    QTest::newRow("Next, current row off screen") << QStringLiteral("middle") << QStringLiteral("next");
+}
+
+// A scroll or a step repaints every cell on screen: once, not a second time
+// for a relayout after it. The indicator's column is painted again too.
+void TestComponents::eachMovePaintsTheCellsOnce()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, move);
+    GridBench bench(5000);
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    bench.query.Open();
+    bench.query.MoveBy(100);
+    QScrollBar *bar = bench.grid->verticalScrollBar();
+    const std::map<QString, std::function<void()>> moves = {
+        {QStringLiteral("next"), [&] { bench.navigator->button(TDBNavigator::nbNext)->click(); }},
+        {QStringLiteral("prior"), [&] { bench.navigator->button(TDBNavigator::nbPrior)->click(); }},
+        {QStringLiteral("last"), [&] { bench.navigator->button(TDBNavigator::nbLast)->click(); }},
+        {QStringLiteral("first"), [&] { bench.navigator->button(TDBNavigator::nbFirst)->click(); }},
+        {QStringLiteral("middle"), [&] { bar->setValue(bar->maximum() / 2); }},
+        {QStringLiteral("page"), [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+    };
+    if (!before.isEmpty())
+        moves.at(before)();
+    QTest::qWait(100);
+    PaintCounter cells(bench.view()->viewport());
+    PaintCounter indicator(bench.view()->verticalHeader()->viewport());
+    const qint64 topBefore = bench.model()->top();
+    const qint64 currentBefore = bench.query.RecNo();
+
+    moves.at(move)();
+    QCoreApplication::processEvents(); // the paint the move asks for, as the event loop delivers it
+    QTest::qWait(100);                 // and anything the view does after it
+
+    QVERIFY(bench.model()->top() != topBefore || bench.query.RecNo() != currentBefore);
+    QCOMPARE(cells.paints, 1);
+    QVERIFY(indicator.paints >= 1);
 }
 
 void TestComponents::closingTheQueryEmptiesGridAndNavigator()
