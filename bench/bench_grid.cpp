@@ -117,6 +117,15 @@ double maximum(const std::vector<double> &values)
     return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
 }
 
+// Delivers what a move asked for: its paint, and what the view does right
+// after it (zero-time timers), so that this counts to the move and not to the
+// next one measured.
+void settle()
+{
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+}
+
 void emitValue(const char *key, double value)
 {
     std::printf("%s=%.6f\n", key, value);
@@ -241,7 +250,7 @@ StepTimes stepMany(QToolButton *button, int count, const QElapsedTimer &clock)
         const qint64 start = clock.nsecsElapsed();
         button->click();
         times.call.push_back(msSince(clock, start));
-        QCoreApplication::processEvents();
+        settle();
         times.withEvents.push_back(msSince(clock, start));
     }
     return times;
@@ -315,7 +324,7 @@ int childGrid(const QElapsedTimer &clock, BoxAnswerer &boxes, int steps, int sta
         const qint64 start = clock.nsecsElapsed();
         last->click();
         emitValue("last_ms", msSince(clock, start));
-        QCoreApplication::processEvents();
+        settle();
         emitValue("last_events_ms", msSince(clock, start));
     } else { // a result without a second row: already at the end
         emitValue("last_ms", 0);
@@ -335,7 +344,7 @@ int childGrid(const QElapsedTimer &clock, BoxAnswerer &boxes, int steps, int sta
         const int value = int(qint64(top) * i / 9);
         const qint64 start = clock.nsecsElapsed();
         bar->setValue(value);
-        QCoreApplication::processEvents();
+        settle();
         scrolls.push_back(msSince(clock, start));
     }
     emitValue("scroll_median_ms", median(scrolls));
@@ -346,17 +355,25 @@ int childGrid(const QElapsedTimer &clock, BoxAnswerer &boxes, int steps, int sta
         const int value = int(qint64(top) * (2 * i - 1) / 18);
         const qint64 start = clock.nsecsElapsed();
         bar->setValue(value);
-        QCoreApplication::processEvents();
+        settle();
         jumps.push_back(msSince(clock, start));
     }
     emitValue("jump_max_ms", maximum(jumps));
     emitValue("jump_median_ms", median(jumps));
-    {
+    // First, from a far place with the current row off screen, as many times
+    // as there were jumps, so the reference is a median and not one sample.
+    std::vector<double> firsts;
+    for (int i = 1; i <= 9; ++i) {
+        navigator->button(TDBNavigator::nbNext)->click();
+        bar->setValue(int(qint64(top) * (4 * i - 1) / 36));
+        settle();
         const qint64 start = clock.nsecsElapsed();
         navigator->button(TDBNavigator::nbFirst)->click();
-        QCoreApplication::processEvents();
-        emitValue("first_button_ms", msSince(clock, start));
+        settle();
+        firsts.push_back(msSince(clock, start));
     }
+    emitValue("first_button_ms", median(firsts));
+    emitValue("first_button_max_ms", maximum(firsts));
     emitValue("scroll_range", top);
     emitValue("rss_steps_kb", double(residentKb()));
     emitValue("paints", shown->probe->paints);
@@ -738,6 +755,7 @@ const char *const gridKeys[] = {
     "prior_end_median_ms", "prior_end_max_ms", "prior_end_events_median_ms",
     "next_end_median_ms", "next_end_max_ms", "next_end_events_median_ms",
     "scroll_median_ms", "scroll_max_ms", "jump_max_ms", "jump_median_ms", "first_button_ms",
+    "first_button_max_ms",
 };
 
 // A grid case: where it reads from, and what its runs gave.
@@ -916,7 +934,8 @@ void addGridRows(Table &table, const CaseResult &c, const CaseResult *ref)
         table.add(name, QStringLiteral("slowest jump anywhere, after Last (9 new places)"), fmtMs(v),
                   QStringLiteral("First %1").arg(fmtMs(first)), fmtRatio(v, first), QStringLiteral("<= 1.5x"),
                   first > 0 ? yesNo(v / first <= 1.5) : QString(),
-                  QStringLiteral("median jump %1").arg(fmtMs(s("jump_median_ms").med())));
+                  QStringLiteral("median jump %1; First: median of 9 from far places, slowest %2")
+                      .arg(fmtMs(s("jump_median_ms").med()), fmtMs(maximum(s("first_button_max_ms").values))));
     }
     if (!c.errors.isEmpty())
         table.add(name, QStringLiteral("errors"), QString::number(c.errors.size()), QString(), QString(), QString(),
