@@ -37,7 +37,7 @@ void TQuery::Open()
         return;
     WaitCursor wait;
     Connection &connection = ConnectionRegistry::connectionFor(m_databaseName);
-    auto result = std::make_unique<ResultSet>(connection, m_sql.Text(), PageSize);
+    auto result = std::make_unique<ResultSet>(connection, m_sql.Text(), OpenRows);
     Page firstRows = result->takeFirstRows();
     const qint64 rowCount = qint64(firstRows.size());
 
@@ -46,8 +46,10 @@ void TQuery::Open()
     m_pages.clear();
     m_pageUse.clear();
     m_knownRows = rowCount;
-    m_rowCountComplete = rowCount < PageSize;
-    storePage(0, std::move(firstRows));
+    m_rowCountComplete = rowCount < OpenRows;
+    storeRows(0, std::move(firstRows));
+    if (rowCount == 0)
+        storePage(0, {});
     m_current = rowCount > 0 ? 0 : -1;
     m_bof = true;
     m_eof = rowCount == 0;
@@ -184,8 +186,12 @@ const TQuery::Page &TQuery::page(qint64 pageIndex)
         m_pageUse.push_front(pageIndex);
         return cached->second;
     }
-    const qint64 start = pageIndex * PageSize;
-    const qint64 wanted = pagesToReadFrom(pageIndex) * PageSize;
+    // Pages come in groups where the engine prefers fewer, larger reads.
+    const qint64 group = qMax<qint64>(1, m_result->rowsPerRead() / PageSize);
+    const qint64 firstPage = pageIndex / group * group;
+    const qint64 endPage = std::max(pageIndex + pagesToReadFrom(pageIndex), firstPage + group);
+    const qint64 start = firstPage * PageSize;
+    const qint64 wanted = (endPage - firstPage) * PageSize;
     std::vector<ResultRow> rows = m_result->rows(start, int(wanted));
     const qint64 end = start + qint64(rows.size());
     if (qint64(rows.size()) == wanted)
@@ -194,9 +200,8 @@ const TQuery::Page &TQuery::page(qint64 pageIndex)
         learnRowCount(end, true);
     else // a page past the known rows came back empty: ask how many there are
         learnRowCount(m_result->rowCount(), true);
-    const bool empty = rows.empty();
     storeRows(start, std::move(rows));
-    if (empty)
+    if (m_pages.find(pageIndex) == m_pages.end()) // past the end
         storePage(pageIndex, {});
     return m_pages.at(pageIndex);
 }

@@ -29,8 +29,9 @@
 //   Next   -> c, eof       Prior -> b         Prior -> a (bof still clear)
 //   Prior  -> a, bof       Last  -> c, eof    Next  -> c, eof (nothing happens)
 //
-// Rows are read from the engine in pages of PageSize rows when first needed,
-// and only a few pages are kept: opening never reads or counts the whole
+// Rows are read from the engine in pages of PageSize rows when first needed
+// (a few pages in one read where the engine prefers larger reads, see
+// ResultSet::rowsPerRead), and only a few pages are kept: opening never reads or counts the whole
 // result; Last() asks the engine for the number of rows.
 //
 // Every change is announced once, after it is complete, and only when
@@ -40,8 +41,11 @@ class TQuery : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int PageSize = 256;
-    static constexpr int CachedPages = 16;
+    static constexpr int PageSize = 64;
+    static constexpr int CachedPages = 64;
+    // Rows read when a result opens: a small result is complete at once,
+    // scroll range included.
+    static constexpr int OpenRows = 4 * PageSize;
 
     explicit TQuery(QObject *parent = nullptr);
     ~TQuery() override;

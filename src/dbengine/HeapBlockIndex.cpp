@@ -98,6 +98,8 @@ HeapBlockIndex::HeapBlockIndex(Connection &connection, QString statement, QStrin
 {
 }
 
+HeapBlockIndex::~HeapBlockIndex() = default;
+
 // Every block that holds a row the snapshot sees existed when the snapshot
 // began, so the file's size now covers them all; the last chunk is left open
 // all the same.
@@ -111,44 +113,69 @@ qint64 HeapBlockIndex::tableBlocks()
 // For each chunk from `first` to `last`, its number and its count over a TID
 // range of the table, so the pass over the table is one, without the rows
 // leaving the server. A plain table scan has the table's rows, one for one.
-QString HeapBlockIndex::chunkCounts(qint64 first, qint64 last, qint64 lastOfTable) const
+QString HeapBlockIndex::chunkCounts(qint64 first, qint64 last) const
 {
     const QString n = QStringLiteral("chunk.n");
     return QStringLiteral("SELECT chunk.n, (SELECT pg_catalog.count(*) FROM ") + m_table
         + QStringLiteral(" WHERE ctid") + atLeast + chunkStart(n) + QStringLiteral(" AND ctid") + below
-        + chunkEnd(n, lastOfTable)
+        + chunkEnd(n, m_lastChunk)
         + QStringLiteral(") FROM pg_catalog.generate_series(") + QString::number(first) + QStringLiteral("::bigint, ")
         + QString::number(last) + QStringLiteral(") AS chunk(n)");
+}
+
+// A large table is counted in two halves at once, as the server's own
+// parallel count would; the second half always goes to a peer, the first
+// one too unless this connection keeps it.
+void HeapBlockIndex::shareOut(bool keepFirstHalf)
+{
+    const qint64 blocks = tableBlocks();
+    m_lastChunk = qMax<qint64>(0, blocks - 1) / BlocksPerChunk;
+    const qint64 split = blocks >= ParallelBlocks ? (m_lastChunk + 1) / 2 : m_lastChunk + 1;
+    m_shares.push_back({0, split - 1, keepFirstHalf ? nullptr : SnapshotPeer::ask(m_connection, chunkCounts(0, split - 1))});
+    if (split <= m_lastChunk)
+        m_shares.push_back({split, m_lastChunk, SnapshotPeer::ask(m_connection, chunkCounts(split, m_lastChunk))});
+}
+
+void HeapBlockIndex::countAhead()
+{
+    if (!counted() && m_shares.empty())
+        shareOut(false);
+}
+
+void HeapBlockIndex::countHere(const Share &share, std::vector<qint64> &chunkRows)
+{
+    // Compiling the count for the machine would take longer than it saves.
+    firstValue(m_connection.select(QStringLiteral("SET LOCAL jit = off")));
+    QSqlQuery counts = m_connection.select(chunkCounts(share.first, share.last));
+    while (counts.next())
+        chunkRows[size_t(counts.value(0).toLongLong())] = counts.value(1).toLongLong();
+    counts.finish();
 }
 
 qint64 HeapBlockIndex::count()
 {
     if (counted())
         return m_rowCount;
-    const qint64 blocks = tableBlocks();
-    const qint64 last = qMax<qint64>(0, blocks - 1) / BlocksPerChunk;
-    // Compiling the count for the machine would take longer than it saves.
-    firstValue(m_connection.select(QStringLiteral("SET LOCAL jit = off")));
-    // A large table's second half goes to a peer, which connects and counts
-    // while this connection counts the first half.
-    const qint64 split = blocks >= ParallelBlocks ? (last + 1) / 2 : last + 1;
-    std::unique_ptr<SnapshotPeer> peer =
-        split <= last ? SnapshotPeer::ask(m_connection, chunkCounts(split, last, last)) : nullptr;
-    std::vector<qint64> chunkRows(size_t(last + 1), 0);
-    auto take = [&chunkRows](qint64 chunk, qint64 rows) { chunkRows[size_t(chunk)] = rows; };
-    auto countHere = [&](qint64 first, qint64 upTo) {
-        QSqlQuery counts = m_connection.select(chunkCounts(first, upTo, last));
-        while (counts.next())
-            take(counts.value(0).toLongLong(), counts.value(1).toLongLong());
-        counts.finish();
-    };
-    countHere(0, split - 1);
-    const std::optional<std::vector<QStringList>> peerCounts = peer ? peer->answer() : std::nullopt;
-    if (peerCounts) {
-        for (const QStringList &row : *peerCounts)
-            take(row.at(0).toLongLong(), row.at(1).toLongLong());
-    } else if (split <= last) {
-        countHere(split, last); // no peer could be had
+    if (m_shares.empty())
+        shareOut(true);
+    std::vector<Share> shares = std::move(m_shares);
+    m_shares.clear();
+    std::vector<qint64> chunkRows(size_t(m_lastChunk + 1), 0);
+    // This connection's own share first, while the peers count theirs.
+    for (const Share &share : shares) {
+        if (!share.peer)
+            countHere(share, chunkRows);
+    }
+    for (const Share &share : shares) {
+        if (!share.peer)
+            continue;
+        const std::optional<std::vector<QStringList>> answer = share.peer->answer();
+        if (!answer) {
+            countHere(share, chunkRows); // no peer could be had
+            continue;
+        }
+        for (const QStringList &row : *answer)
+            chunkRows[size_t(row.at(0).toLongLong())] = row.at(1).toLongLong();
     }
 
     std::vector<qint64> rowsBefore;

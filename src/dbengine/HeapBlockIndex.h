@@ -7,6 +7,7 @@
 #include <vector>
 
 class Connection;
+class SnapshotPeer;
 
 // Where the rows of a plain scan of one PostgreSQL table are, inside the
 // read snapshot a result holds: how many of the snapshot's rows each run of
@@ -19,7 +20,8 @@ class Connection;
 // Counting the chunks is one pass over the table, the same pass a count
 // would make, and it is the result's count; a large table is counted in two
 // halves at once, the second by a peer connection in the same snapshot (see
-// SnapshotPeer), as the server's own parallel count would. The snapshot keeps every row it
+// SnapshotPeer), as the server's own parallel count would. Counted ahead,
+// in the background, both halves go to peers. The snapshot keeps every row it
 // shows where it is: no vacuum may move or remove a row an open snapshot
 // can see, and rows others add or change meanwhile are invisible to it.
 //
@@ -37,7 +39,12 @@ public:
 
     // An index for `statement`, or nullptr when it does not qualify. Throws DbError.
     static std::unique_ptr<HeapBlockIndex> forPlainTableScan(Connection &connection, const QString &statement);
+    // Peers still counting are stopped.
+    ~HeapBlockIndex();
 
+    // Has peers count the chunks in the background, in the same snapshot,
+    // and returns at once; count() then takes their answers. Throws DbError.
+    void countAhead();
     // Counts the rows of every chunk in one statement; the result's number
     // of rows. Throws DbError.
     qint64 count();
@@ -50,14 +57,25 @@ public:
     qint64 indexedPositions() const { return m_rowCount; }
 
 private:
+    // Chunks `first` to `last`, counted by a peer or (without one) here.
+    struct Share
+    {
+        qint64 first = 0;
+        qint64 last = 0;
+        std::unique_ptr<SnapshotPeer> peer;
+    };
+
     HeapBlockIndex(Connection &connection, QString statement, QString table);
     qint64 tableBlocks();
-    QString chunkCounts(qint64 first, qint64 last, qint64 lastOfTable) const;
-
+    QString chunkCounts(qint64 first, qint64 last) const;
+    void shareOut(bool keepFirstHalf);
+    void countHere(const Share &share, std::vector<qint64> &chunkRows);
 
     Connection &m_connection;
     QString m_statement;
     QString m_table; // schema-qualified and quoted, as the server names it
     std::vector<qint64> m_rowsBefore; // rows of the result in the chunks before chunk i
     qint64 m_rowCount = 0;
+    qint64 m_lastChunk = -1;
+    std::vector<Share> m_shares; // while counting
 };

@@ -68,9 +68,15 @@ void ResultSet::openWithPages(int firstRows)
 
 bool ResultSet::holdsSnapshot()
 {
-    if (m_snapshot && !m_snapshot->held() && (m_cursor || m_index || m_blocks || m_rowCount))
+    if (m_snapshot && !m_snapshot->held() && (m_cursor || m_index || m_blocks || m_blocksAhead || m_rowCount))
         dropSnapshot(); // ended by a statement that may write: what it knew no longer holds
     return m_snapshot && m_snapshot->held();
+}
+
+int ResultSet::rowsPerRead()
+{
+    const bool readsByPlace = holdsSnapshot() && (m_cursor || positionIndex());
+    return readsByPlace ? RowsPerReadByPlace : RowsPerReadByOffset;
 }
 
 qint64 ResultSet::indexedPositions() const
@@ -83,6 +89,7 @@ qint64 ResultSet::indexedPositions() const
 void ResultSet::dropSnapshot()
 {
     m_cursor.reset();
+    m_blocksAhead.reset();
     m_blocks.reset();
     m_blocksLookedFor = true;
     m_index.reset();
@@ -176,10 +183,13 @@ qint64 ResultSet::countInSnapshot()
 // large table), and from then on every page is one read, wherever it is.
 HeapBlockIndex *ResultSet::placesFor(qint64 start)
 {
-    if (m_blocks || m_blocksLookedFor || !m_cursor || qAbs(start - m_cursor->position()) <= NearCursorRows)
+    if (m_blocks || !m_cursor || qAbs(start - m_cursor->position()) <= NearCursorRows)
         return m_blocks.get();
-    m_blocksLookedFor = true;
-    std::unique_ptr<HeapBlockIndex> blocks = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
+    std::unique_ptr<HeapBlockIndex> blocks = std::move(m_blocksAhead);
+    if (!blocks && !m_blocksLookedFor) {
+        m_blocksLookedFor = true;
+        blocks = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
+    }
     if (!blocks)
         return nullptr;
     const qint64 counted = blocks->count();
@@ -188,6 +198,19 @@ HeapBlockIndex *ResultSet::placesFor(qint64 start)
     m_rowCount = counted;
     m_blocks = std::move(blocks);
     return m_blocks.get();
+}
+
+// Once Last has shown how far the result reaches, a jump anywhere is the
+// likely next move: peers count the table by blocks in the background
+// meanwhile, so that jump is one read instead of a wait for the count.
+void ResultSet::countBlocksAhead()
+{
+    if (!m_cursor || m_blocks || m_blocksLookedFor || !m_rowCount || *m_rowCount <= NearCursorRows)
+        return;
+    m_blocksLookedFor = true;
+    m_blocksAhead = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
+    if (m_blocksAhead)
+        m_blocksAhead->countAhead();
 }
 
 qint64 ResultSet::countedRows()
@@ -210,6 +233,8 @@ ResultSet::Tail ResultSet::tail(qint64 alignment, int count)
         oneWalk || backwards ? std::nullopt : std::make_optional<Connection::MappedReads>(m_connection);
     Tail result;
     result.rowCount = rowCount();
+    if (oneWalk)
+        countBlocksAhead();
     // Start at a multiple of `alignment`, so the caller can keep the rows in its pages.
     const qint64 wanted = qMax<qint64>(0, result.rowCount - count);
     result.start = alignment > 0 ? wanted / alignment * alignment : wanted;

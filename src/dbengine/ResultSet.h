@@ -27,7 +27,7 @@ using ResultRow = QVector<QVariant>;
 // the rows. On PostgreSQL the pages then come from a scrollable server
 // cursor, and for a plain table scan, once a page far from the cursor is
 // wanted, from the places that a count by blocks learns (see
-// HeapBlockIndex); on SQLite a plain table scan keeps an index of positions
+// HeapBlockIndex; after Last that count runs in the background); on SQLite a plain table scan keeps an index of positions
 // (see PositionIndex). Elsewhere every page is a query of its own and sees the
 // database as it is at that moment.
 //
@@ -71,6 +71,14 @@ public:
     // a page farther than this from the cursor is read another way.
     static constexpr qint64 NearCursorRows = 16384;
 
+    // Rows worth reading in one statement: where a page is found by its
+    // place (a server cursor, a position index) a small read shows soonest;
+    // where the engine counts its way from the first row to every page
+    // (LIMIT/OFFSET), fewer, larger reads cost less in all.
+    int rowsPerRead();
+    static constexpr int RowsPerReadByPlace = 64;
+    static constexpr int RowsPerReadByOffset = 256;
+
     // Whether the result shows one unchanging state of the database.
     bool holdsSnapshot();
     // Rows whose place the position index knows (0 without an index), for the tests.
@@ -87,6 +95,7 @@ private:
     PositionIndex *positionIndex();
     qint64 countInSnapshot();
     HeapBlockIndex *placesFor(qint64 start);
+    void countBlocksAhead();
     void dropSnapshot();
 
     Connection &m_connection;
@@ -98,6 +107,7 @@ private:
     std::unique_ptr<ScrollCursor> m_cursor;
     std::unique_ptr<PositionIndex> m_index;
     std::unique_ptr<HeapBlockIndex> m_blocks; // only once counted
+    std::unique_ptr<HeapBlockIndex> m_blocksAhead; // being counted in the background
     bool m_blocksLookedFor = false;
     bool m_indexLookedFor = false;
     std::optional<qint64> m_rowCount; // only while the snapshot holds

@@ -76,8 +76,16 @@ SnapshotPeer::SnapshotPeer(Login login, QString snapshot, QString statement, QSt
 
 SnapshotPeer::~SnapshotPeer()
 {
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+        {
+            const std::lock_guard<std::mutex> lock(m_asking);
+            m_stopped = true;
+            char error[256];
+            if (m_cancel)
+                PQcancel(m_cancel, error, int(sizeof error));
+        }
         m_thread.join();
+    }
     for (QByteArray &value : m_login.values)
         wipe(value);
 }
@@ -101,22 +109,45 @@ void SnapshotPeer::work()
         && run(peer, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"))
         && run(peer, QStringLiteral("SET TRANSACTION SNAPSHOT '") + m_snapshot + QLatin1Char('\''))
         && run(peer, QStringLiteral("SET LOCAL jit = off"));
+    m_joined = m_joined && send(peer); // unsent, the caller counts alone
     if (m_joined) {
-        PGresult *result = PQexec(peer, m_statement.toUtf8().constData());
-        if (PQresultStatus(result) == PGRES_TUPLES_OK) {
-            const int columns = PQnfields(result);
-            for (int row = 0; row < PQntuples(result); ++row) {
-                QStringList line;
-                for (int column = 0; column < columns; ++column)
-                    line << QString::fromUtf8(PQgetvalue(result, row, column));
-                m_rows.push_back(line);
-            }
-        } else {
-            m_error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        while (PGresult *result = PQgetResult(peer)) {
+            take(result);
+            PQclear(result);
         }
-        PQclear(result);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_asking);
+        PQfreeCancel(m_cancel);
+        m_cancel = nullptr;
     }
     PQfinish(peer);
+}
+
+// Sends the question unless the peer was stopped meanwhile, and from then
+// on lets the destructor cancel it.
+bool SnapshotPeer::send(PGconn *peer)
+{
+    const std::lock_guard<std::mutex> lock(m_asking);
+    if (m_stopped || !PQsendQuery(peer, m_statement.toUtf8().constData()))
+        return false;
+    m_cancel = PQgetCancel(peer);
+    return true;
+}
+
+void SnapshotPeer::take(PGresult *result)
+{
+    if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+        const int columns = PQnfields(result);
+        for (int row = 0; row < PQntuples(result); ++row) {
+            QStringList line;
+            for (int column = 0; column < columns; ++column)
+                line << QString::fromUtf8(PQgetvalue(result, row, column));
+            m_rows.push_back(line);
+        }
+    } else {
+        m_error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    }
 }
 
 std::optional<std::vector<QStringList>> SnapshotPeer::answer()

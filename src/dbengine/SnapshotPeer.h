@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -28,7 +29,8 @@ public:
     // the snapshot cannot be exported. Call only while `connection` holds a
     // read snapshot.
     static std::unique_ptr<SnapshotPeer> ask(Connection &connection, const QString &statement);
-    // Waits for the peer.
+    // Waits for the peer; one still asking is cancelled first, so a result
+    // closed meanwhile does not wait for an answer nobody wants.
     ~SnapshotPeer();
     SnapshotPeer(const SnapshotPeer &) = delete;
     SnapshotPeer &operator=(const SnapshotPeer &) = delete;
@@ -46,11 +48,17 @@ private:
     };
     SnapshotPeer(Login login, QString snapshot, QString statement, QString alias);
     void work();
+    bool send(struct pg_conn *peer);
+    void take(struct pg_result *result);
 
     Login m_login;
     QString m_snapshot;
     QString m_statement;
     QString m_alias;
+    // Shared with the peer's thread while it runs.
+    std::mutex m_asking;
+    bool m_stopped = false;              // no question is to be sent any more
+    struct pg_cancel *m_cancel = nullptr; // while a question is out
     // Written by the peer's thread, read after it has been joined.
     bool m_joined = false;
     std::vector<QStringList> m_rows;

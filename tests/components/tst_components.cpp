@@ -4,6 +4,7 @@
 
 #include "DbError.h"
 #include "ModalBoxAnswerer.h"
+#include "ResultSet.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBGridModel.h"
@@ -433,7 +434,7 @@ void TestComponents::datasetFlags_data()
         "MoveBy 10 -> 2 eof", "MoveBy -10 -> 0 bof", "MoveBy 0 -> 0 bof"};
     QTest::newRow("three rows: reopening starts again") << 3 << QStringList{
         "Open -> 0 bof", "Last -> 2 eof", "Close -> -1", "Open -> 0 bof", "Open -> 0 bof"};
-    QTest::newRow("one page exactly: the end is found by a step") << 256 << QStringList{
+    QTest::newRow("one read exactly: the end is found by a step") << 256 << QStringList{
         "Open -> 0 bof", "MoveBy 255 -> 255", "Next -> 255 eof", "Prior -> 254", "Last -> 255 eof"};
     QTest::newRow("600 rows: stepping across the page boundary") << 600 << QStringList{
         "Open -> 0 bof", "MoveBy 254 -> 254", "Next -> 255", "Next -> 256", "Next -> 257", "Prior -> 256",
@@ -493,16 +494,21 @@ void TestComponents::rowsAreReadInPagesWhenNeeded()
     QSignalSpy known(&query, &TQuery::knownRowCountChanged);
     query.Open();
 
-    // Opening reads one page and does not count the rest.
-    QCOMPARE(query.KnownRowCount(), qint64(TQuery::PageSize));
+    // Opening reads the first few pages and does not count the rest.
+    const int opened = TQuery::OpenRows;
+    QCOMPARE(query.KnownRowCount(), qint64(opened));
     QVERIFY(!query.RowCountComplete());
     QCOMPARE(query.FieldNames(), QStringList({"n", "label"}));
-    QCOMPARE(query.Value(255, 1).toString(), QStringLiteral("row 255"));
-    QCOMPARE(query.KnownRowCount(), qint64(256));
+    QCOMPARE(query.Value(opened - 1, 1).toString(), QStringLiteral("row %1").arg(opened - 1));
+    QCOMPARE(query.KnownRowCount(), qint64(opened));
 
-    // A row of the next page reads that page.
-    QCOMPARE(query.Value(256, 0).toLongLong(), qint64(256));
-    QCOMPARE(query.KnownRowCount(), qint64(512));
+    // A row past them reads on. An ordered statement is read by offset (the
+    // engine sorts its way to every read), so one read brings several pages.
+    const int read = ResultSet::RowsPerReadByOffset;
+    static_assert(600 > TQuery::OpenRows + ResultSet::RowsPerReadByOffset && 600 % TQuery::PageSize != 0,
+                  "the table ends inside a page of a later read");
+    QCOMPARE(query.Value(opened, 0).toLongLong(), qint64(opened));
+    QCOMPARE(query.KnownRowCount(), qint64(opened + read));
     QVERIFY(!query.RowCountComplete());
 
     // The short last page completes the count.
@@ -515,8 +521,8 @@ void TestComponents::rowsAreReadInPagesWhenNeeded()
 
     // Each change of what is known was announced once.
     QCOMPARE(known.size(), 3);
-    QCOMPARE(known.at(0), QVariantList({qint64(256), false}));
-    QCOMPARE(known.at(1), QVariantList({qint64(512), false}));
+    QCOMPARE(known.at(0), QVariantList({qint64(opened), false}));
+    QCOMPARE(known.at(1), QVariantList({qint64(opened + read), false}));
     QCOMPARE(known.at(2), QVariantList({qint64(600), true}));
 
     // The current row did not move while rows were read.
@@ -673,7 +679,8 @@ void TestComponents::openAnnouncesACompleteState()
     // Every listener sees the whole new state, whichever signal it hears first.
     QCOMPARE(seen.size(), 4);
     for (const QString &line : seen)
-        QVERIFY2(line.endsWith(QLatin1String("active=1 row=0 bof=1 eof=0 fields=2 known=256")), qPrintable(line));
+        QVERIFY2(line.endsWith(QStringLiteral("active=1 row=0 bof=1 eof=0 fields=2 known=%1").arg(TQuery::OpenRows)),
+                 qPrintable(line));
     QVERIFY(seen.at(0).startsWith(QLatin1String("active ")));
 
     seen.clear();
@@ -1386,8 +1393,8 @@ void TestComponents::scrollingToTheEndShowsTheLastRows()
     bench.query.Open();
     QScrollBar *bar = bench.grid->verticalScrollBar();
     const int page = bench.grid->fullyVisibleRows();
-    // The scroll bar spans the rows known so far: the first page.
-    QCOMPARE(bar->maximum(), TQuery::PageSize - page);
+    // The scroll bar spans the rows known so far: those read at opening.
+    QCOMPARE(bar->maximum(), TQuery::OpenRows - page);
 
     // Dragging to the end reads on; the scroll bar grows until the end is reached.
     for (int attempt = 0; attempt < 10; ++attempt) {

@@ -976,6 +976,8 @@ void TestDbEngine::positionIndex()
     }
     QCOMPARE(result.rowCount(), total);
     QCOMPARE(result.indexedPositions() > 0, indexed);
+    // Pages found by their place are read a few rows at a time; the others in larger reads.
+    QCOMPARE(result.rowsPerRead(), indexed ? ResultSet::RowsPerReadByPlace : ResultSet::RowsPerReadByOffset);
     for (const qint64 start : places)
         QCOMPARE(rendered(result.rows(start, 7)), rendered(slice(plain.rows, start, 7)));
     const ResultSet::Tail tail = result.tail(256, 256);
@@ -1104,6 +1106,7 @@ void TestDbEngine::writeOnTheSameConnectionEndsTheSnapshot()
              QString());
     QVERIFY(!result.holdsSnapshot());
     QCOMPARE(result.indexedPositions(), qint64(0));
+    QCOMPARE(result.rowsPerRead(), ResultSet::RowsPerReadByOffset);
     const PlainResult now = plainQuery(db.databasePath(), statement);
     QCOMPARE(rendered(result.rows(1000, 300)), rendered(slice(now.rows, 1000, 300)));
     QCOMPARE(result.rowCount(), qint64(now.rows.size()));
@@ -1127,6 +1130,7 @@ void TestDbEngine::rollbackJournalKeepsWritersFree()
     QCOMPARE(rendered(result.rows(2000, 300)), rendered(slice(now.rows, 2000, 300)));
     QCOMPARE(result.rowCount(), qint64(now.rows.size()));
     QCOMPARE(result.indexedPositions(), qint64(0));
+    QCOMPARE(result.rowsPerRead(), ResultSet::RowsPerReadByOffset);
 }
 
 void TestDbEngine::trailingTerminators_data()

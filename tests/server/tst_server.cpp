@@ -414,6 +414,8 @@ public:
     {
         return m_mariadb ? mariaDbServer().password() : m_scratch ? m_server.password() : QString();
     }
+    // The scratch database on the PostgreSQL test server.
+    QString serverDatabase() const { return m_scratch ? m_scratch->name() : QString(); }
     QString configPath() const
     {
         return m_sqlite ? m_sqlite->configPath() : m_folder.filePath(QStringLiteral("aliases.ini"));
@@ -660,6 +662,7 @@ private slots:
     void countPlacesEveryRow_data();
     void countPlacesEveryRow();
     void countAloneWhenNoSecondConnectionIsAllowed();
+    void closingStopsTheCountAhead();
 
     void serverLogHoldsNoPassword();
 
@@ -1828,7 +1831,7 @@ void ServerTest::gridPageAfterRestart()
     form->Query1->Close();
     form->Query1->SQL().setLines({QStringLiteral("SELECT n, label FROM numbers ORDER BY n")});
     form->Query1->Open();
-    QCOMPARE(form->Query1->KnownRowCount(), qint64(TQuery::PageSize));
+    QCOMPARE(form->Query1->KnownRowCount(), qint64(TQuery::OpenRows));
     QVERIFY(!form->Query1->RowCountComplete());
 
     QString controlError;
@@ -1846,7 +1849,7 @@ void ServerTest::gridPageAfterRestart()
     QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
     QVERIFY2(boxes.boxes().at(0).text.contains(QLatin1String("connection"), Qt::CaseInsensitive),
              qPrintable(boxes.boxes().at(0).text));
-    QCOMPARE(form->Query1->KnownRowCount(), qint64(TQuery::PageSize));
+    QCOMPARE(form->Query1->KnownRowCount(), qint64(TQuery::OpenRows));
 
     // Reading on works again: the engine connects anew.
     boxes.clear();
@@ -1856,8 +1859,8 @@ void ServerTest::gridPageAfterRestart()
     QCoreApplication::processEvents();
     seen(boxes.boxes());
     QVERIFY2(boxes.boxes().isEmpty(), qPrintable(describeBoxes(boxes.boxes())));
-    QVERIFY(form->Query1->KnownRowCount() > qint64(TQuery::PageSize));
-    QCOMPARE(form->Query1->Value(TQuery::PageSize + 10, 0).toLongLong(), qint64(TQuery::PageSize + 11));
+    QVERIFY(form->Query1->KnownRowCount() > qint64(TQuery::OpenRows));
+    QCOMPARE(form->Query1->Value(TQuery::OpenRows + 10, 0).toLongLong(), qint64(TQuery::OpenRows + 11));
     QTest::mouseClick(form->DBNavigator1->button(TDBNavigator::nbLast), Qt::LeftButton);
     QCOMPARE(form->Query1->RecNo(), qint64(2999));
     QCOMPARE(form->Query1->Value(2999, 1).toString(), QStringLiteral("row 3000"));
@@ -2090,7 +2093,7 @@ void ServerTest::odbcDataSourceAsConfigured()
     QCOMPARE(prompt.calls().size(), 1);
     QCOMPARE(prompt.calls().at(0).alias, alias);
     QVERIFY(!ConnectionRegistry::connectionFor(alias).database().driver()->hasFeature(QSqlDriver::QuerySize));
-    QCOMPARE(navigated.query.KnownRowCount(), qint64(TQuery::PageSize));
+    QCOMPARE(navigated.query.KnownRowCount(), qint64(TQuery::OpenRows));
     QVERIFY(!navigated.query.RowCountComplete());
 
     QToolButton *last = navigated.navigator.button(TDBNavigator::nbLast);
@@ -2251,6 +2254,7 @@ void ServerTest::cursorPagesAnywhere()
     seen(openError);
     QVERIFY2(!openError, qPrintable(describe(openError)));
     QCOMPARE(result->holdsSnapshot(), snapshot);
+    QCOMPARE(result->rowsPerRead(), snapshot ? ResultSet::RowsPerReadByPlace : ResultSet::RowsPerReadByOffset);
 
     auto checkPage = [&](qint64 start, int count) {
         const std::vector<ResultRow> page = result->rows(start, count);
@@ -2400,8 +2404,8 @@ void ServerTest::countPlacesEveryRow()
         QVERIFY2(readByLast <= rows + 1024, qPrintable(QStringLiteral("%1 rows read for %2").arg(readByLast).arg(rows)));
     QCOMPARE(result->indexedPositions(), qint64(0));
 
-    // The first page far from the cursor has the table counted by blocks:
-    // one pass more (this connection's share of it), the last one.
+    // The first page far from the cursor finds the table counted by blocks,
+    // by peers in the background since Last: this connection reads a chunk.
     const qint64 far = qMax<qint64>(0, rows - ResultSet::NearCursorRows - 300);
     QVERIFY(!placed || far > 0);
     const qint64 readBeforeFar = readSeq();
@@ -2410,7 +2414,7 @@ void ServerTest::countPlacesEveryRow()
     QCOMPARE(result->indexedPositions(), placed ? rows : qint64(0));
     const qint64 chunkRows = HeapBlockIndex::BlocksPerChunk * 291; // rows to a block at most
     if (placed) {
-        QVERIFY2(readByFarPage <= rows + chunkRows,
+        QVERIFY2(readByFarPage <= chunkRows + 100,
                  qPrintable(QStringLiteral("%1 rows read for %2").arg(readByFarPage).arg(rows)));
         const qint64 readBeforeJumps = readSeq();
         for (const qint64 start : {qint64(0), rows - 1, rows / 3, rows / 2})
@@ -2460,6 +2464,59 @@ void ServerTest::countAloneWhenNoSecondConnectionIsAllowed()
     QCOMPARE(tail.rows.back().at(0).toLongLong(), lastRow);
     QCOMPARE(result.rows(rows / 4, 1).at(0).at(0).toLongLong(), quarterRow);
     QCOMPARE(result.indexedPositions(), rows);
+}
+
+// After Last the table is counted ahead by peers. A result closed while they
+// still count does not wait for them: here they queue behind another
+// client's request for the whole table, which in turn waits for the result's
+// transaction to end, so only stopping the peers lets the result close and
+// the other client have its lock before its own timeout.
+void ServerTest::closingStopsTheCountAhead()
+{
+    REQUIRE_KIND(QStringLiteral("postgresql"));
+    AliasDatabase db(QStringLiteral("postgresql"), m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    makeScatteredTables(db);
+    QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
+    const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM wide"));
+    PromptRecorder prompt({m_server.password()});
+    Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
+    auto result = std::make_unique<ResultSet>(engine, QStringLiteral("SELECT n, pad FROM wide"), 100);
+    QVERIFY(result->holdsSnapshot());
+
+    const QByteArray port = QByteArray::number(m_server.port());
+    const QByteArray host = m_server.socketDirectory().toUtf8(), name = db.serverDatabase().toUtf8(),
+                     user = m_server.user().toUtf8(), password = m_server.password().toUtf8();
+    const char *keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+    const char *values[] = {host.constData(), port.constData(), name.constData(), user.constData(),
+                            password.constData(), nullptr};
+    std::unique_ptr<PGconn, decltype(&PQfinish)> other(PQconnectdbParams(keys, values, 0), &PQfinish);
+    QVERIFY2(PQstatus(other.get()) == CONNECTION_OK, PQerrorMessage(other.get()));
+    QVERIFY(PQsendQuery(other.get(), "BEGIN; SET LOCAL lock_timeout = '60s'; "
+                                     "LOCK TABLE wide IN ACCESS EXCLUSIVE MODE; COMMIT"));
+    const QString waitingOnLocks = QStringLiteral(
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'");
+    QTRY_COMPARE_WITH_TIMEOUT(db.count(waitingOnLocks), qint64(1), 10000);
+
+    const ResultSet::Tail tail = result->tail(256, 256); // the result's own lock is held since opening
+    QCOMPARE(tail.rowCount, rows);
+    QTRY_COMPARE_WITH_TIMEOUT(db.count(waitingOnLocks), qint64(3), 10000); // the other client and two peers
+    result.reset();
+
+    bool locked = true;
+    QString failure;
+    while (PGresult *answer = PQgetResult(other.get())) {
+        if (PQresultStatus(answer) != PGRES_COMMAND_OK) {
+            locked = false;
+            failure = QString::fromUtf8(PQresultErrorMessage(answer));
+        }
+        PQclear(answer);
+    }
+    QVERIFY2(locked, qPrintable(failure));
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                     "AND backend_type = 'client backend' AND pid <> pg_backend_pid() "
+                                     "AND query LIKE '%pg_catalog.count(*)%'")),
+             qint64(0));
 }
 
 // The tests run inside the program's application object, as the window does.
