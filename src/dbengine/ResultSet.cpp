@@ -180,7 +180,8 @@ qint64 ResultSet::countInSnapshot()
 // A page near the cursor is a short move away; for one farther off the
 // cursor would walk over every row between, so a plain table scan is
 // counted by blocks once (one pass, shared with a second connection on a
-// large table), and from then on every page is one read, wherever it is.
+// large table, or made ahead since Last), and from then on every page is one
+// read, wherever it is.
 HeapBlockIndex *ResultSet::placesFor(qint64 start)
 {
     if (m_blocks || !m_cursor || qAbs(start - m_cursor->position()) <= NearCursorRows)
