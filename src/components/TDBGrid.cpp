@@ -224,8 +224,8 @@ void TDBGrid::showWindow(qint64 top)
     const int column = qMax(0, m_view->currentIndex().column());
     if (current >= top && current < top + rows && m_model->columnCount() > 0)
         m_view->setCurrentIndex(m_model->index(int(current - top), qMin(column, m_model->columnCount() - 1)));
-    else
-        m_view->selectionModel()->clearCurrentIndex();
+    else // the highlight too: it would stay on the window's row, now another result row
+        m_view->selectionModel()->clear();
 }
 
 void TDBGrid::scrolledTo(int top)

@@ -247,6 +247,8 @@ void verifyGridFollowsDataSet(const GridBench &bench)
              qPrintable(QStringLiteral("row %1 is not shown (top %2)").arg(current).arg(top)));
     const int shownRow = int(current - top);
     QCOMPARE(bench.view()->currentIndex().row(), shownRow);
+    // Only the current cell is highlighted.
+    QCOMPARE(bench.view()->selectionModel()->selectedIndexes(), QModelIndexList({bench.view()->currentIndex()}));
     QVERIFY(bench.view()->viewport()->rect().contains(bench.view()->visualRect(bench.view()->currentIndex())));
     for (int row = 0; row < bench.model()->rowCount(); ++row) {
         const bool marked = !bench.model()->headerData(row, Qt::Vertical, Qt::DecorationRole).isNull();
@@ -1435,9 +1437,11 @@ void TestComponents::aKeyAfterScrollingAwayBringsTheCurrentRowBack()
     bench.grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     QVERIFY(bench.model()->top() > 0);
     QCOMPARE(bench.query.RecNo(), qint64(0));
-    // The current row is off screen: no shown row carries the indicator.
+    // The current row is off screen: no shown row carries the indicator or
+    // the highlight.
     for (int row = 0; row < bench.model()->rowCount(); ++row)
         QVERIFY(bench.model()->headerData(row, Qt::Vertical, Qt::DecorationRole).isNull());
+    QVERIFY(bench.view()->selectionModel()->selectedIndexes().isEmpty());
 
     QTest::keyClick(bench.view(), Qt::Key_Down);
     QCOMPARE(bench.query.RecNo(), qint64(1));
