@@ -31,8 +31,9 @@
 //
 // Rows are read from the engine in pages of PageSize rows when first needed
 // (a few pages in one read where the engine prefers larger reads, see
-// ResultSet::rowsPerRead), and only a few pages are kept: opening never reads or counts the whole
-// result; Last() asks the engine for the number of rows.
+// ResultSet::rowsPerRead), and only a few pages are kept: opening never
+// reads or counts the whole result; Last() asks the engine for the number
+// of rows.
 //
 // Every change is announced once, after it is complete, and only when
 // something really changed.
