@@ -182,8 +182,7 @@ const TQuery::Page &TQuery::page(qint64 pageIndex)
 {
     const auto cached = m_pages.find(pageIndex);
     if (cached != m_pages.end()) {
-        m_pageUse.remove(pageIndex);
-        m_pageUse.push_front(pageIndex);
+        markUsed(pageIndex);
         return cached->second;
     }
     // Pages come in groups where the engine prefers fewer, larger reads.
@@ -239,12 +238,21 @@ void TQuery::storeRows(qint64 start, std::vector<ResultRow> rows)
 void TQuery::storePage(qint64 pageIndex, Page rows)
 {
     m_pages[pageIndex] = std::move(rows);
-    m_pageUse.remove(pageIndex);
-    m_pageUse.push_front(pageIndex);
+    markUsed(pageIndex);
     while (m_pageUse.size() > size_t(CachedPages)) {
         m_pages.erase(m_pageUse.back());
         m_pageUse.pop_back();
     }
+}
+
+// Every cell painted asks for its page: the common case, the page used
+// last, costs no walk over the list.
+void TQuery::markUsed(qint64 pageIndex)
+{
+    if (!m_pageUse.empty() && m_pageUse.front() == pageIndex)
+        return;
+    m_pageUse.remove(pageIndex);
+    m_pageUse.push_front(pageIndex);
 }
 
 // Other clients may add or remove rows while a result is looked at; what the

@@ -109,6 +109,7 @@ private:
     const Page &page(qint64 pageIndex);
     qint64 pagesToReadFrom(qint64 pageIndex) const;
     void storePage(qint64 pageIndex, Page rows);
+    void markUsed(qint64 pageIndex);
     void storeRows(qint64 start, std::vector<ResultRow> rows);
     void learnRowCount(qint64 knownRows, bool complete);
     void moveTo(qint64 row, bool bof, bool eof);
