@@ -101,7 +101,8 @@ void TQuery::Last()
         return;
     if (!m_rowCountComplete) {
         WaitCursor wait;
-        ResultSet::Tail tail = m_result->tail(PageSize, PageSize);
+        // The rows a view shows at the end come in the same read.
+        ResultSet::Tail tail = m_result->tail(PageSize, qMax(PageSize, m_showCount));
         learnRowCount(tail.rowCount, true);
         storeRows(tail.start, std::move(tail.rows));
     }

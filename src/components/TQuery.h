@@ -42,11 +42,11 @@ class TQuery : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int PageSize = 64;
-    static constexpr int CachedPages = 64;
+    static constexpr int PageSize = 16;
+    static constexpr int CachedPages = 256;
     // Rows read when a result opens: a small result is complete at once,
     // scroll range included.
-    static constexpr int OpenRows = 4 * PageSize;
+    static constexpr int OpenRows = 256;
 
     explicit TQuery(QObject *parent = nullptr);
     ~TQuery() override;

@@ -76,7 +76,7 @@ public:
     // where the engine counts its way from the first row to every page
     // (LIMIT/OFFSET), fewer, larger reads cost less in all.
     int rowsPerRead();
-    static constexpr int RowsPerReadByPlace = 64;
+    static constexpr int RowsPerReadByPlace = 16;
     static constexpr int RowsPerReadByOffset = 256;
 
     // Whether the result shows one unchanging state of the database.

@@ -32,9 +32,14 @@ ScrollCursor::ScrollCursor(Connection &connection, const QString &query)
 // MOVE ABSOLUTE n leaves the cursor on row n (counted from 1), so the next
 // FETCH starts at row n + 1: result row n counted from 0. The server walks
 // from wherever the cursor is (or from the start, when that is nearer).
+// Reading on from where the last read ended needs no move: one round trip.
+// A failed statement leaves the place unknown.
 std::vector<ScrollCursor::Row> ScrollCursor::rows(qint64 start, int count, QStringList *columnNames)
 {
-    move(QStringLiteral("ABSOLUTE ") + QString::number(start));
+    const bool readOn = m_position == start;
+    m_position = -1;
+    if (!readOn)
+        move(QStringLiteral("ABSOLUTE ") + QString::number(start));
     QSqlQuery fetch = m_connection.select(QStringLiteral("FETCH FORWARD ") + QString::number(count)
                                           + QStringLiteral(" FROM ") + m_name);
     const QSqlRecord record = fetch.record();
@@ -52,6 +57,7 @@ std::vector<ScrollCursor::Row> ScrollCursor::rows(qint64 start, int count, QStri
 qint64 ScrollCursor::rowCount()
 {
     if (!m_rowCount) {
+        m_position = -1;
         move(QStringLiteral("ABSOLUTE 0"));
         QSqlQuery all = m_connection.select(QStringLiteral("MOVE FORWARD ALL IN ") + m_name);
         const int moved = all.numRowsAffected();

@@ -27,7 +27,7 @@ public:
     std::vector<Row> rows(qint64 start, int count, QStringList *columnNames = nullptr);
     // Counted once: the snapshot does not change.
     qint64 rowCount();
-    // The result row the next FETCH would start at.
+    // The result row the next FETCH would start at; -1 after a failed read.
     qint64 position() const { return m_position; }
 
 private:

@@ -2268,7 +2268,9 @@ void ServerTest::cursorPagesAnywhere()
         }
         return QString();
     };
-    const std::vector<qint64> places = {2500, 0, 4999, 1, 1200, 1199, 4000, 3999, 5000, 7000, 100, 1665, 1600};
+    // Far and near places, backwards, past the end, and reads that go on
+    // where the one before ended (0, 37, 74; 1199, 1236; 4999, 5000).
+    const std::vector<qint64> places = {2500, 0, 37, 74, 4999, 5000, 1, 1200, 1199, 1236, 4000, 3999, 5000, 7000, 100, 1665, 1600};
     for (const qint64 start : places)
         QCOMPARE(checkPage(start, 37), QString());
     QCOMPARE(result->rowCount(), qint64(rows));
