@@ -1,6 +1,7 @@
 #include "HeapBlockIndex.h"
 
 #include "Connection.h"
+#include "DbError.h"
 #include "ResultSet.h"
 #include "SnapshotPeer.h"
 #include "SqlText.h"
@@ -110,17 +111,37 @@ qint64 HeapBlockIndex::tableBlocks()
         .toLongLong();
 }
 
-// For each chunk from `first` to `last`, its number and its count over a TID
-// range of the table, so the pass over the table is one, without the rows
-// leaving the server. A plain table scan has the table's rows, one for one.
+// The counts of the chunks from `first` to `last`, each over a TID range of
+// the table, in chunk order, as one text of comma-separated numbers: the
+// pass over the table is one, the rows never leave the server, and a table
+// of a million blocks comes back as one value. A plain table scan has the
+// table's rows, one for one.
 QString HeapBlockIndex::chunkCounts(qint64 first, qint64 last) const
 {
     const QString n = QStringLiteral("chunk.n");
-    return QStringLiteral("SELECT chunk.n, (SELECT pg_catalog.count(*) FROM ") + m_table
-        + QStringLiteral(" WHERE ctid") + atLeast + chunkStart(n) + QStringLiteral(" AND ctid") + below
-        + chunkEnd(n, m_lastChunk)
-        + QStringLiteral(") FROM pg_catalog.generate_series(") + QString::number(first) + QStringLiteral("::bigint, ")
-        + QString::number(last) + QStringLiteral(") AS chunk(n)");
+    return QStringLiteral("SELECT pg_catalog.string_agg(counted.rows::pg_catalog.text, ',' ORDER BY counted.n) FROM ("
+                          "SELECT chunk.n, (SELECT pg_catalog.count(*) FROM ")
+        + m_table + QStringLiteral(" WHERE ctid") + atLeast + chunkStart(n) + QStringLiteral(" AND ctid") + below
+        + chunkEnd(n, m_lastChunk) + QStringLiteral(") AS rows FROM pg_catalog.generate_series(")
+        + QString::number(first) + QStringLiteral("::bigint, ") + QString::number(last)
+        + QStringLiteral(") AS chunk(n)) AS counted");
+}
+
+// Puts the counts of a share's chunks in their places; anything but one
+// count for every chunk of the share is an error.
+void HeapBlockIndex::takeCounts(const Share &share, const QString &counts, std::vector<qint64> &chunkRows) const
+{
+    qint64 chunk = share.first;
+    for (const QStringView count : QStringView(counts).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool number = false;
+        const qint64 rows = count.toLongLong(&number);
+        if (!number || chunk > share.last)
+            break;
+        chunkRows[size_t(chunk++)] = rows;
+    }
+    if (chunk != share.last + 1)
+        throw DbError(QStringLiteral("the server's count of the table's blocks did not come back whole"),
+                      m_connection.alias());
 }
 
 // A large table is counted in two halves at once, as the server's own
@@ -146,10 +167,7 @@ void HeapBlockIndex::countHere(const Share &share, std::vector<qint64> &chunkRow
 {
     // Compiling the count for the machine would take longer than it saves.
     firstValue(m_connection.select(QStringLiteral("SET LOCAL jit = off")));
-    QSqlQuery counts = m_connection.select(chunkCounts(share.first, share.last));
-    while (counts.next())
-        chunkRows[size_t(counts.value(0).toLongLong())] = counts.value(1).toLongLong();
-    counts.finish();
+    takeCounts(share, firstValue(m_connection.select(chunkCounts(share.first, share.last))).toString(), chunkRows);
 }
 
 qint64 HeapBlockIndex::count()
@@ -174,8 +192,7 @@ qint64 HeapBlockIndex::count()
             countHere(share, chunkRows); // no peer could be had
             continue;
         }
-        for (const QStringList &row : *answer)
-            chunkRows[size_t(row.at(0).toLongLong())] = row.at(1).toLongLong();
+        takeCounts(share, answer->empty() || answer->front().isEmpty() ? QString() : answer->front().front(), chunkRows);
     }
 
     std::vector<qint64> rowsBefore;

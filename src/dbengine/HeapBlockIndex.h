@@ -32,7 +32,9 @@ class HeapBlockIndex
 {
 public:
     using Row = QVector<QVariant>;
-    static constexpr int BlocksPerChunk = 8;
+    // One block to a chunk: a page read skips at most the rows of the block
+    // it starts in. The index costs 8 bytes a block (0.1% of the table).
+    static constexpr int BlocksPerChunk = 1;
     // From this size on (8 MB of 8 kB blocks, where the server's own
     // parallel scans start) a second connection pays for itself.
     static constexpr qint64 ParallelBlocks = 1024;
@@ -70,6 +72,7 @@ private:
     QString chunkCounts(qint64 first, qint64 last) const;
     void shareOut(bool keepFirstHalf);
     void countHere(const Share &share, std::vector<qint64> &chunkRows);
+    void takeCounts(const Share &share, const QString &counts, std::vector<qint64> &chunkRows) const;
 
     Connection &m_connection;
     QString m_statement;
