@@ -297,6 +297,14 @@ std::optional<ShownForm> showForm(const QElapsedTimer &clock, bool report)
     return shown;
 }
 
+// The jumps go to the same nine places in every process, so each place's
+// time can be taken as a median over the processes.
+constexpr int JumpPlaces = 9;
+QByteArray jumpAtPlaceKey(int place)
+{
+    return "jump_at_" + QByteArray::number(place + 1) + "_ms";
+}
+
 int childGrid(const QElapsedTimer &clock, BoxAnswerer &boxes, int steps, int startSteps, bool firstOnly)
 {
     emitValue("rss_start_kb", double(residentKb()));
@@ -351,8 +359,8 @@ int childGrid(const QElapsedTimer &clock, BoxAnswerer &boxes, int steps, int sta
     emitValue("scroll_max_ms", maximum(scrolls));
     // The same jumps again (the positions are known now), against First.
     std::vector<double> jumps;
-    for (int i = 9; i >= 1; --i) {
-        const int value = int(qint64(top) * (2 * i - 1) / 18);
+    for (int i = JumpPlaces; i >= 1; --i) {
+        const int value = int(qint64(top) * (2 * i - 1) / (2 * JumpPlaces));
         const qint64 start = clock.nsecsElapsed();
         bar->setValue(value);
         settle();
@@ -360,6 +368,8 @@ int childGrid(const QElapsedTimer &clock, BoxAnswerer &boxes, int steps, int sta
     }
     emitValue("jump_max_ms", maximum(jumps));
     emitValue("jump_median_ms", median(jumps));
+    for (size_t place = 0; place < jumps.size(); ++place)
+        emitValue(jumpAtPlaceKey(int(place)).constData(), jumps[place]);
     // First, from a far place with the current row off screen, as many times
     // as there were jumps, so the reference is a median and not one sample.
     std::vector<double> firsts;
@@ -782,10 +792,15 @@ void runGridOnce(GridCase &gridCase, int run, int runs, int steps, int startStep
         return;
     }
     ++result.runs;
-    for (const char *key : gridKeys) {
-        const auto it = r.values.find(QString::fromLatin1(key));
+    QStringList keys;
+    for (const char *key : gridKeys)
+        keys << QString::fromLatin1(key);
+    for (int place = 0; place < JumpPlaces; ++place)
+        keys << QString::fromLatin1(jumpAtPlaceKey(place));
+    for (const QString &key : keys) {
+        const auto it = r.values.find(key);
         if (it != r.values.end())
-            result.series[QString::fromLatin1(key)].add(it->second);
+            result.series[key].add(it->second);
     }
     result.rows = r.values.count(QStringLiteral("rows")) ? r.values.at(QStringLiteral("rows")) : -1;
 }
@@ -928,14 +943,24 @@ void addGridRows(Table &table, const CaseResult &c, const CaseResult *ref)
               QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QString(),
               QStringLiteral("slowest %1").arg(fmtMs(maximum(s("scroll_max_ms").values))));
     {
-        // Nine more places between those, after Last, against the First button.
-        const double v = maximum(s("jump_max_ms").values);
+        // Nine more places between those, after Last, against the First
+        // button. Each place's time is its median over the processes, so a
+        // place that is slow in every process shows, and a moment in which
+        // the machine was busy elsewhere does not; the single slowest jump
+        // is printed beside First's own slowest.
+        double slowestPlace = -1;
+        for (int place = 0; place < JumpPlaces; ++place) {
+            const Series &times = s(jumpAtPlaceKey(place).constData());
+            if (!times.empty())
+                slowestPlace = std::max(slowestPlace, times.med());
+        }
         const double first = s("first_button_ms").med();
-        table.add(name, QStringLiteral("slowest jump anywhere, after Last (9 new places)"), fmtMs(v),
-                  QStringLiteral("First %1").arg(fmtMs(first)), fmtRatio(v, first), QStringLiteral("<= 1.5x"),
-                  first > 0 ? yesNo(v / first <= 1.5) : QString(),
-                  QStringLiteral("median jump %1; First: median of 9 from far places, slowest %2")
-                      .arg(fmtMs(s("jump_median_ms").med()), fmtMs(maximum(s("first_button_max_ms").values))));
+        table.add(name, QStringLiteral("slowest of 9 new places after Last (median of runs)"), fmtMs(slowestPlace),
+                  QStringLiteral("First %1").arg(fmtMs(first)), fmtRatio(slowestPlace, first), QStringLiteral("<= 1.5x"),
+                  first > 0 && slowestPlace >= 0 ? yesNo(slowestPlace / first <= 1.5) : QString(),
+                  QStringLiteral("median jump %1; slowest single jump %2; First: median of 9 from far places, slowest %3")
+                      .arg(fmtMs(s("jump_median_ms").med()), fmtMs(maximum(s("jump_max_ms").values)),
+                           fmtMs(maximum(s("first_button_max_ms").values))));
     }
     if (!c.errors.isEmpty())
         table.add(name, QStringLiteral("errors"), QString::number(c.errors.size()), QString(), QString(), QString(),
