@@ -949,17 +949,26 @@ void addGridRows(Table &table, const CaseResult &c, const CaseResult *ref)
         // the machine was busy elsewhere does not; the single slowest jump
         // is printed beside First's own slowest.
         double slowestPlace = -1;
+        int slowest = -1;
         for (int place = 0; place < JumpPlaces; ++place) {
             const Series &times = s(jumpAtPlaceKey(place).constData());
-            if (!times.empty())
-                slowestPlace = std::max(slowestPlace, times.med());
+            if (!times.empty() && times.med() > slowestPlace) {
+                slowestPlace = times.med();
+                slowest = place;
+            }
+        }
+        QStringList slowestRuns;
+        if (slowest >= 0) {
+            for (const double v : s(jumpAtPlaceKey(slowest).constData()).values)
+                slowestRuns << fmtMs(v);
         }
         const double first = s("first_button_ms").med();
         table.add(name, QStringLiteral("slowest of 9 new places after Last (median of runs)"), fmtMs(slowestPlace),
                   QStringLiteral("First %1").arg(fmtMs(first)), fmtRatio(slowestPlace, first), QStringLiteral("<= 1.5x"),
                   first > 0 && slowestPlace >= 0 ? yesNo(slowestPlace / first <= 1.5) : QString(),
-                  QStringLiteral("median jump %1; slowest single jump %2; First: median of 9 from far places, slowest %3")
-                      .arg(fmtMs(s("jump_median_ms").med()), fmtMs(maximum(s("jump_max_ms").values)),
+                  QStringLiteral("place %1 of 9 (runs %2); median jump %3; slowest single jump %4; First: median of 9 from far places, slowest %5")
+                      .arg(QString::number(slowest + 1), slowestRuns.join(QStringLiteral(", ")),
+                           fmtMs(s("jump_median_ms").med()), fmtMs(maximum(s("jump_max_ms").values)),
                            fmtMs(maximum(s("first_button_max_ms").values))));
     }
     if (!c.errors.isEmpty())
