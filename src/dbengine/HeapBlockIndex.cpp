@@ -131,15 +131,11 @@ QString HeapBlockIndex::chunkCounts(qint64 first, qint64 last) const
 // count for every chunk of the share is an error.
 void HeapBlockIndex::takeCounts(const Share &share, const QString &counts, std::vector<qint64> &chunkRows) const
 {
-    qint64 chunk = share.first;
-    for (const QStringView count : QStringView(counts).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool number = false;
-        const qint64 rows = count.toLongLong(&number);
-        if (!number || chunk > share.last)
-            break;
-        chunkRows[size_t(chunk++)] = rows;
-    }
-    if (chunk != share.last + 1)
+    const QList<QStringView> numbers = QStringView(counts).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    bool whole = qint64(numbers.size()) == share.last - share.first + 1;
+    for (qsizetype i = 0; whole && i < numbers.size(); ++i)
+        chunkRows[size_t(share.first + i)] = numbers[i].toLongLong(&whole);
+    if (!whole)
         throw DbError(QStringLiteral("the server's count of the table's blocks did not come back whole"),
                       m_connection.alias());
 }
