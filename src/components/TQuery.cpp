@@ -183,8 +183,8 @@ const TQuery::Page &TQuery::page(qint64 pageIndex)
 {
     const auto cached = m_pages.find(pageIndex);
     if (cached != m_pages.end()) {
-        markUsed(pageIndex);
-        return cached->second;
+        markUsed(cached->second);
+        return cached->second.rows;
     }
     // Pages come in groups where the engine prefers fewer, larger reads.
     const qint64 group = qMax<qint64>(1, m_result->rowsPerRead() / PageSize);
@@ -203,7 +203,7 @@ const TQuery::Page &TQuery::page(qint64 pageIndex)
     storeRows(start, std::move(rows));
     if (m_pages.find(pageIndex) == m_pages.end()) // past the end
         storePage(pageIndex, {});
-    return m_pages.at(pageIndex);
+    return m_pages.at(pageIndex).rows;
 }
 
 void TQuery::ShowingRows(qint64 top, int count)
@@ -238,22 +238,23 @@ void TQuery::storeRows(qint64 start, std::vector<ResultRow> rows)
 
 void TQuery::storePage(qint64 pageIndex, Page rows)
 {
-    m_pages[pageIndex] = std::move(rows);
-    markUsed(pageIndex);
+    const auto [stored, isNew] = m_pages.try_emplace(pageIndex);
+    stored->second.rows = std::move(rows);
+    if (isNew)
+        stored->second.use = m_pageUse.insert(m_pageUse.begin(), pageIndex);
+    else
+        markUsed(stored->second);
     while (m_pageUse.size() > size_t(CachedPages)) {
         m_pages.erase(m_pageUse.back());
         m_pageUse.pop_back();
     }
 }
 
-// Every cell painted asks for its page: the common case, the page used
-// last, costs no walk over the list.
-void TQuery::markUsed(qint64 pageIndex)
+// Every cell painted asks for its page, so this is a hot path: the page
+// knows its place in the list and moves to the front without a search.
+void TQuery::markUsed(CachedPage &page)
 {
-    if (!m_pageUse.empty() && m_pageUse.front() == pageIndex)
-        return;
-    m_pageUse.remove(pageIndex);
-    m_pageUse.push_front(pageIndex);
+    m_pageUse.splice(m_pageUse.begin(), m_pageUse, page.use);
 }
 
 // Other clients may add or remove rows while a result is looked at; what the
@@ -267,7 +268,7 @@ void TQuery::learnRowCount(qint64 knownRows, bool complete)
     if (complete && m_knownRows < before) {
         for (auto it = m_pages.begin(); it != m_pages.end();) {
             if (it->first * PageSize >= m_knownRows) {
-                m_pageUse.remove(it->first);
+                m_pageUse.erase(it->second.use);
                 it = m_pages.erase(it);
             } else {
                 ++it;

@@ -104,12 +104,17 @@ signals:
 
 private:
     using Page = std::vector<ResultRow>;
+    struct CachedPage
+    {
+        Page rows;
+        std::list<qint64>::iterator use; // its place in m_pageUse
+    };
 
     bool rowExists(qint64 row);
     const Page &page(qint64 pageIndex);
     qint64 pagesToReadFrom(qint64 pageIndex) const;
     void storePage(qint64 pageIndex, Page rows);
-    void markUsed(qint64 pageIndex);
+    void markUsed(CachedPage &page);
     void storeRows(qint64 start, std::vector<ResultRow> rows);
     void learnRowCount(qint64 knownRows, bool complete);
     void moveTo(qint64 row, bool bof, bool eof);
@@ -127,7 +132,7 @@ private:
     qint64 m_knownRows = 0;
     bool m_rowCountComplete = false;
 
-    std::map<qint64, Page> m_pages;
+    std::map<qint64, CachedPage> m_pages;
     std::list<qint64> m_pageUse; // most recently used first
     qint64 m_showTop = 0;
     int m_showCount = 0;
