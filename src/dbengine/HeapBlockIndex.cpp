@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
+#include <QStringTokenizer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 // The session puts pg_catalog last in its search path, so that the user's
@@ -129,13 +131,20 @@ QString HeapBlockIndex::chunkCounts(qint64 first, qint64 last) const
 
 // Puts the counts of a share's chunks in their places; anything but one
 // count for every chunk of the share is an error.
+// The text is read in place: a table of a million blocks would otherwise
+// cost a list of a million pieces for a moment.
 void HeapBlockIndex::takeCounts(const Share &share, const QString &counts, std::vector<qint64> &chunkRows) const
 {
-    const QList<QStringView> numbers = QStringView(counts).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    bool whole = qint64(numbers.size()) == share.last - share.first + 1;
-    for (qsizetype i = 0; whole && i < numbers.size(); ++i)
-        chunkRows[size_t(share.first + i)] = numbers[i].toLongLong(&whole);
-    if (!whole)
+    qint64 chunk = share.first;
+    bool whole = true;
+    for (const QStringView number : qTokenize(QStringView(counts), u',', Qt::SkipEmptyParts)) {
+        whole = chunk <= share.last;
+        if (whole)
+            chunkRows[size_t(chunk++)] = number.toLongLong(&whole);
+        if (!whole)
+            break;
+    }
+    if (!whole || chunk != share.last + 1)
         throw DbError(QStringLiteral("the server's count of the table's blocks did not come back whole"),
                       m_connection.alias());
 }
@@ -191,14 +200,11 @@ qint64 HeapBlockIndex::count()
         takeCounts(share, answer->empty() || answer->front().isEmpty() ? QString() : answer->front().front(), chunkRows);
     }
 
-    std::vector<qint64> rowsBefore;
-    rowsBefore.reserve(chunkRows.size());
+    // Each chunk's count becomes the number of rows before it, in place.
     qint64 total = 0;
-    for (const qint64 rows : chunkRows) {
-        rowsBefore.push_back(total);
-        total += rows;
-    }
-    m_rowsBefore = std::move(rowsBefore);
+    for (qint64 &rows : chunkRows)
+        total += std::exchange(rows, total);
+    m_rowsBefore = std::move(chunkRows);
     m_rowCount = total;
     return total;
 }
