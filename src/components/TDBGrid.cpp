@@ -125,6 +125,7 @@ void TDBGrid::setDataSource(TDataSource *dataSource)
         connect(m_dataSource, &TDataSource::activeChanged, this, &TDBGrid::resultChanged);
         connect(m_dataSource, &TDataSource::currentRowChanged, this, &TDBGrid::currentRowChanged);
         connect(m_dataSource, &TDataSource::knownRowCountChanged, this, &TDBGrid::knownRowsChanged);
+        connect(m_dataSource, &TDataSource::rowsReplaced, this, &TDBGrid::rowsReplaced);
     }
     resultChanged();
 }
@@ -187,6 +188,20 @@ void TDBGrid::knownRowsChanged()
     TQuery *query = dataSet();
     if (query && query->Active() && !m_syncing)
         showWindow(m_model->top());
+}
+
+// A new stretch of reading: the rows on screen are read and shown again as
+// they are now; new columns make a new grid.
+void TDBGrid::rowsReplaced(bool fieldsChanged)
+{
+    if (fieldsChanged) {
+        resultChanged();
+        return;
+    }
+    TApplication::Guard([this] {
+        showWindow(m_model->top());
+        m_model->rowsReplaced();
+    });
 }
 
 void TDBGrid::updateScrollRange()

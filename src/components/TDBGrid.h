@@ -50,6 +50,7 @@ private:
     void resultChanged();
     void currentRowChanged();
     void knownRowsChanged();
+    void rowsReplaced(bool fieldsChanged);
     void scrolledTo(int top);
     void viewCurrentChanged();
     void readFailed(const QString &message);

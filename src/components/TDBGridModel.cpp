@@ -54,6 +54,12 @@ void TDBGridModel::resetResult()
     endResetModel();
 }
 
+void TDBGridModel::rowsReplaced()
+{
+    if (m_rows > 0 && m_columns > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1), {Qt::DisplayRole});
+}
+
 void TDBGridModel::setWindow(qint64 top, int rows)
 {
     if (m_dataSet)

@@ -26,6 +26,8 @@ public:
     void setWindow(qint64 top, int rows);
     // The current row's indicator moved.
     void currentRowMoved();
+    // The rows on show may hold other values now.
+    void rowsReplaced();
     // The indicator in the colours of the palette its header is drawn with.
     void paintIndicator(const QPalette &palette);
 

@@ -19,6 +19,7 @@ void TDataSource::setDataSet(TQuery *dataSet)
         connect(m_dataSet, &TQuery::currentRowChanged, this, &TDataSource::currentRowChanged);
         connect(m_dataSet, &TQuery::flagsChanged, this, &TDataSource::flagsChanged);
         connect(m_dataSet, &TQuery::knownRowCountChanged, this, &TDataSource::knownRowCountChanged);
+        connect(m_dataSet, &TQuery::rowsReplaced, this, &TDataSource::rowsReplaced);
         connect(m_dataSet, &QObject::destroyed, this, [this] { emit dataSetChanged(); });
     }
     emit dataSetChanged();

@@ -23,6 +23,7 @@ signals:
     void currentRowChanged(qint64 row);
     void flagsChanged(bool bof, bool eof);
     void knownRowCountChanged(qint64 knownRows, bool complete);
+    void rowsReplaced(bool fieldsChanged);
 
 private:
     QPointer<TQuery> m_dataSet;

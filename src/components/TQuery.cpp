@@ -42,6 +42,7 @@ void TQuery::Open()
     const qint64 rowCount = qint64(firstRows.size());
 
     m_result = std::move(result);
+    m_stretch = m_result->stretch();
     m_fieldNames = m_result->columnNames();
     m_pages.clear();
     m_pageUse.clear();
@@ -87,10 +88,41 @@ void TQuery::ExecSQL()
     ConnectionRegistry::connectionFor(m_databaseName).execute(m_sql.Text());
 }
 
+// A result that let its snapshot go while nobody read takes a new one at
+// the next move, so the move shows the database as it is now.
+void TQuery::resumeReading()
+{
+    if (!m_result->resting())
+        return;
+    m_result->resume();
+    followStretch();
+}
+
+// The pages of an earlier stretch may not agree with the rows of the new
+// one: they go, and the number of rows is known again as rows are read.
+void TQuery::followStretch()
+{
+    if (m_result->stretch() == m_stretch)
+        return;
+    m_stretch = m_result->stretch();
+    m_pages.clear();
+    m_pageUse.clear();
+    const bool fieldsChanged = m_fieldNames != m_result->columnNames();
+    m_fieldNames = m_result->columnNames();
+    if (m_rowCountComplete) {
+        m_rowCountComplete = false;
+        emit knownRowCountChanged(m_knownRows, false);
+    }
+    // A view may be painting the very cell that began the stretch.
+    QMetaObject::invokeMethod(
+        this, [this, fieldsChanged] { emit rowsReplaced(fieldsChanged); }, Qt::QueuedConnection);
+}
+
 void TQuery::First()
 {
     if (!Active())
         return;
+    resumeReading();
     const bool empty = !rowExists(0);
     moveTo(empty ? -1 : 0, true, empty);
 }
@@ -99,10 +131,12 @@ void TQuery::Last()
 {
     if (!Active())
         return;
+    resumeReading();
     if (!m_rowCountComplete) {
         WaitCursor wait;
         // The rows a view shows at the end come in the same read.
         ResultSet::Tail tail = m_result->tail(PageSize, qMax(PageSize, m_showCount));
+        followStretch();
         learnRowCount(tail.rowCount, true);
         storeRows(tail.start, std::move(tail.rows));
     }
@@ -114,6 +148,7 @@ void TQuery::Next()
 {
     if (!Active() || m_eof)
         return;
+    resumeReading();
     if (rowExists(m_current + 1))
         moveTo(m_current + 1, false, false);
     else
@@ -124,6 +159,7 @@ void TQuery::Prior()
 {
     if (!Active() || m_bof)
         return;
+    resumeReading();
     if (m_current > 0)
         moveTo(m_current - 1, false, false);
     else
@@ -134,6 +170,7 @@ void TQuery::MoveBy(qint64 distance)
 {
     if (!Active() || distance == 0 || m_current < 0)
         return;
+    resumeReading();
     const qint64 target = m_current + distance;
     if (distance < 0) {
         if (target >= 0)
@@ -146,8 +183,11 @@ void TQuery::MoveBy(qint64 distance)
         moveTo(target, false, false);
         return;
     }
-    if (!m_rowCountComplete)
-        learnRowCount(m_result->rowCount(), true);
+    if (!m_rowCountComplete) {
+        const qint64 rows = m_result->rowCount();
+        followStretch();
+        learnRowCount(rows, true);
+    }
     if (m_knownRows > 0)
         moveTo(m_knownRows - 1, false, true);
 }
@@ -193,6 +233,7 @@ const TQuery::Page &TQuery::page(qint64 pageIndex)
     const qint64 start = firstPage * PageSize;
     const qint64 wanted = (endPage - firstPage) * PageSize;
     std::vector<ResultRow> rows = m_result->rows(start, int(wanted));
+    followStretch();
     const qint64 end = start + qint64(rows.size());
     if (qint64(rows.size()) == wanted)
         learnRowCount(end, false);

@@ -31,9 +31,15 @@
 //
 // Rows are read from the engine in pages of PageSize rows when first needed
 // (a few pages in one read where the engine prefers larger reads, see
-// ResultSet::rowsPerRead), and only a few pages are kept: opening never
-// reads or counts the whole result; Last() asks the engine for the number
-// of rows.
+// ResultSet::rowsPerRead), and the CachedPages pages used last are kept:
+// opening never reads or counts the whole result; Last() asks the engine for
+// the number of rows.
+//
+// A result lets its snapshot go while nobody reads (see ResultSet). The next
+// move, or the next read of a page not at hand, begins a new stretch: the
+// pages of the old one are dropped, the number of rows is known again only
+// as far as rows are read, and rowsReplaced() tells the views to show the
+// rows again.
 //
 // Every change is announced once, after it is complete, and only when
 // something really changed.
@@ -101,6 +107,10 @@ signals:
     void currentRowChanged(qint64 row);
     void flagsChanged(bool bof, bool eof);
     void knownRowCountChanged(qint64 knownRows, bool complete);
+    // The rows (and, when `fieldsChanged`, the columns) are those of a new
+    // stretch of reading: what was shown may have changed. Sent from the
+    // event loop, never from inside a read.
+    void rowsReplaced(bool fieldsChanged);
 
 private:
     using Page = std::vector<ResultRow>;
@@ -120,10 +130,13 @@ private:
     void moveTo(qint64 row, bool bof, bool eof);
     void setFlags(bool bof, bool eof);
     void closeQuietly();
+    void resumeReading();
+    void followStretch();
 
     QString m_databaseName;
     TStrings m_sql;
     std::unique_ptr<ResultSet> m_result;
+    quint64 m_stretch = 0;
     QStringList m_fieldNames;
 
     qint64 m_current = -1;

@@ -15,6 +15,8 @@ const char configEnvironmentVariable[] = "DBENGINE_CONFIG";
 const QString configFileName = QStringLiteral("dbengine/aliases.ini");
 const QStringList knownDrivers = {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("mariadb"),
                                   QStringLiteral("mysql"), QStringLiteral("odbc")};
+// A day: waiting longer for another session's lock is waiting for ever.
+const int maxLockTimeoutSeconds = 86400;
 
 QString &configOverride()
 {
@@ -136,6 +138,7 @@ AliasSettings AliasConfig::lookup(const QString &alias)
     result.user = readText(settings, QStringLiteral("user"));
     result.options = readText(settings, QStringLiteral("options"));
     const QString port = readText(settings, QStringLiteral("port"));
+    const QString lockTimeout = readText(settings, QStringLiteral("lock_timeout"));
     settings.endGroup();
 
     if (!knownDrivers.contains(result.driver))
@@ -149,6 +152,14 @@ AliasSettings AliasConfig::lookup(const QString &alias)
         result.port = port.toInt(&ok);
         if (!ok || result.port <= 0 || result.port > 65535)
             throw DbError(QStringLiteral("alias '%1' has an invalid port '%2'").arg(alias, port), alias);
+    }
+    if (!lockTimeout.isEmpty()) {
+        bool ok = false;
+        result.lockTimeoutSeconds = lockTimeout.toInt(&ok);
+        if (!ok || result.lockTimeoutSeconds <= 0 || result.lockTimeoutSeconds > maxLockTimeoutSeconds)
+            throw DbError(QStringLiteral("alias '%1' has an invalid lock_timeout '%2' (whole seconds from 1 to %3)")
+                              .arg(alias, lockTimeout, QString::number(maxLockTimeoutSeconds)),
+                          alias);
     }
     if (result.driver == QLatin1String("sqlite") && QDir::isRelativePath(result.database))
         result.database = QFileInfo(result.configFile).absoluteDir().absoluteFilePath(result.database);

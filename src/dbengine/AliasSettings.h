@@ -12,5 +12,8 @@ struct AliasSettings
     int port = -1;
     QString user;
     QString options;    // connect options handed to the Qt driver, ';'-separated
+    // How long a statement waits for another session's lock before it gives
+    // up, in seconds; 0: the engine's default for the kind of database.
+    int lockTimeoutSeconds = 0;
     QString configFile; // where the alias was read from
 };

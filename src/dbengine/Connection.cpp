@@ -23,8 +23,11 @@
 Q_LOGGING_CATEGORY(lcDbEngine, "dbengine", QtWarningMsg)
 
 namespace {
-// How long SQLite waits for another writer before it reports "database is locked".
-const int sqliteBusyTimeoutMs = 5000;
+// How long a statement waits for another session's lock when the alias does
+// not say: SQLite's writers take turns quickly, a server's locks are held
+// by whole transactions.
+const int sqliteLockTimeoutMs = 5000;
+const int serverLockTimeoutMs = 10000;
 // How long a MariaDB/MySQL login waits for the server when the alias does not say.
 const int mariaDbConnectTimeoutSeconds = 10;
 // How often the login prompt is shown again after the server refused a password.
@@ -102,7 +105,7 @@ void wipe(QString &secret)
 bool hasOption(const QString &options, const QString &key)
 {
     for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (option.section(QLatin1Char('='), 0, 0).trimmed() == key)
+        if (option.section(QLatin1Char('='), 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -157,19 +160,38 @@ QSqlDatabase Connection::database()
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-void Connection::raise(const QSqlError &error, const QString &statement) const
+void Connection::raise(const QSqlError &error, const QString &statement, const QString &sqlState) const
 {
-    throw DbError(explained(error), m_settings.name, statement);
+    throw DbError(explained(error, sqlState), m_settings.name, statement);
 }
 
-// The driver's message, with what the engine knows of why it came: the
-// server's notices on the statement, or why the database is read-only.
-QString Connection::explained(const QSqlError &error) const
+int Connection::lockTimeoutMs() const
+{
+    if (m_settings.lockTimeoutSeconds > 0)
+        return m_settings.lockTimeoutSeconds * 1000;
+    return m_family == ServerSession::Family::SQLite || m_settings.driver == QLatin1String("sqlite")
+        ? sqliteLockTimeoutMs
+        : serverLockTimeoutMs;
+}
+
+// The driver's message, with what the engine knows of why it came: another
+// session's lock, the server's notices on the statement, or why the
+// database is read-only.
+QString Connection::explained(const QSqlError &error, const QString &sqlState) const
 {
     QString text = errorText(error);
     if (!m_readOnlyReason.isEmpty() && isSqliteReadOnlyError(error))
         text += QStringLiteral(": ") + m_readOnlyReason;
+    if (ServerSession::meansLockTimeout(m_family, error, sqlState))
+        text = lockTimeoutSentence() + QLatin1Char('\n') + text;
     return m_notices.withNotices(text);
+}
+
+QString Connection::lockTimeoutSentence() const
+{
+    const int seconds = (lockTimeoutMs() + 999) / 1000;
+    return tr("Another user or program is using the table: the statement waited %n second(s) for it and gave up.",
+              nullptr, seconds);
 }
 
 void Connection::ensureOpen()
@@ -188,9 +210,25 @@ void Connection::ensureOpen()
     if (m_settings.driver == QLatin1String("sqlite"))
         openSqlite(db);
     else
-        openServer(db);
+        openServer(db, m_settings.database);
     prepareSession(db);
+    boundOdbcSqliteWaits(db);
     learnServer(db);
+}
+
+// SQLite's ODBC driver retries a locked database itself, as long as its own
+// Timeout says (100 s unless the data source sets it), whatever the
+// session's busy timeout: a connection that turns out to reach SQLite is
+// made again with the engine's limit, unless the alias's text sets one.
+void Connection::boundOdbcSqliteWaits(QSqlDatabase &db)
+{
+    if (m_settings.driver != QLatin1String("odbc") || m_family != ServerSession::Family::SQLite
+        || hasOption(db.databaseName(), QStringLiteral("Timeout")))
+        return;
+    db.close();
+    // Qt's driver puts "DSN=" before a data source's name, so the key goes after the name as after a connection text.
+    openServer(db, m_settings.database + QStringLiteral(";Timeout=") + QString::number(lockTimeoutMs()));
+    prepareSession(db);
 }
 
 // A server connection that the server dropped (a restart, a network cut) is
@@ -249,7 +287,7 @@ void Connection::openSqlite(QSqlDatabase &db)
     uri.setQuery(mode);
     db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
     db.setConnectOptions(joinOptions(
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs), m_settings.options));
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(lockTimeoutMs()), m_settings.options));
     if (!db.open())
         raise(db.lastError());
 
@@ -264,10 +302,10 @@ void Connection::openSqlite(QSqlDatabase &db)
     }
 }
 
-void Connection::openServer(QSqlDatabase &db)
+void Connection::openServer(QSqlDatabase &db, const QString &database)
 {
     const QString &driver = m_settings.driver;
-    db.setDatabaseName(m_settings.database);
+    db.setDatabaseName(database);
     db.setHostName(m_settings.host);
     if (m_settings.port > 0)
         db.setPort(m_settings.port);
@@ -333,7 +371,8 @@ void Connection::prepareSession(QSqlDatabase &db)
 {
     m_connectionLost = false;
     m_family = ServerSession::familyOf(db);
-    for (const QString &setting : ServerSession::settingsFor(m_family)) {
+    const ServerSession::Options options{lockTimeoutMs(), QCoreApplication::applicationName()};
+    for (const QString &setting : ServerSession::settingsFor(m_family, options)) {
         QSqlQuery session(db);
         if (!session.exec(setting)) {
             const QSqlError error = session.lastError();
@@ -453,16 +492,19 @@ private:
 
 // The error of a failed statement. ODBC diagnostics are read again here,
 // where their length is not taken on the driver's word.
-QSqlError Connection::failureOf(const QSqlQuery &query) const
+Connection::Failure Connection::failureOf(const QSqlQuery &query) const
 {
     const QSqlError error = query.lastError();
+    if (m_settings.driver == QLatin1String("postgresql"))
+        return {error, error.nativeErrorCode()}; // Qt's driver gives the SQLSTATE as the native code
     void *handle = DriverHandle::of(query);
     if (m_settings.driver != QLatin1String("odbc") || !handle)
-        return error;
-    const QString diagnostics = OdbcServerInfo::statementDiagnostics(handle);
-    if (diagnostics.isEmpty())
-        return error;
-    return QSqlError(error.driverText(), diagnostics, error.type(), error.nativeErrorCode());
+        return {error, {}};
+    const OdbcServerInfo::Diagnostics diagnostics = OdbcServerInfo::statementDiagnostics(handle);
+    if (diagnostics.text.isEmpty())
+        return {error, {}};
+    return {QSqlError(error.driverText(), diagnostics.text, error.type(), diagnostics.nativeError),
+            diagnostics.sqlState};
 }
 
 QSqlQuery Connection::run(const QSqlDatabase &db, const QString &statement)
@@ -476,10 +518,10 @@ QSqlQuery Connection::run(const QSqlDatabase &db, const QString &statement)
         executed = query.exec(statement);
     }
     if (!executed) {
-        const QSqlError error = failureOf(query);
+        const Failure failure = failureOf(query);
         query.finish();
-        m_connectionLost = m_connectionLost || ServerSession::meansLostConnection(m_family, error);
-        raise(error, statement);
+        m_connectionLost = m_connectionLost || ServerSession::meansLostConnection(m_family, failure.error);
+        raise(failure.error, statement, failure.sqlState);
     }
     return query;
 }
@@ -559,15 +601,15 @@ void Connection::executeOnServer(const QSqlDatabase &db, const QString &statemen
     void *handle = DriverHandle::of(db);
     if (!handle)
         throw DbError(QStringLiteral("the PostgreSQL driver gave no connection handle"), m_settings.name, statement);
-    QString error;
+    ServerStatement::Outcome outcome;
     m_notices.clear();
     {
         const RunningStatement running(m_running);
-        error = ServerStatement::execute(handle, statement, progress,
-                                         progressIntervalMs);
+        outcome = ServerStatement::execute(handle, statement, progress, progressIntervalMs);
     }
-    if (!error.isEmpty())
-        throw DbError(m_notices.withNotices(error), m_settings.name, statement);
+    if (!outcome.error.isEmpty())
+        raise(QSqlError(QString(), outcome.error, QSqlError::StatementError, outcome.sqlState), statement,
+              outcome.sqlState);
 }
 
 QSqlQuery Connection::select(const QString &statement)

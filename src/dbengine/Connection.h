@@ -4,13 +4,14 @@
 #include "ServerNotices.h"
 #include "ServerSession.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <functional>
 #include <optional>
 
-class QSqlError;
 class ReadSnapshot;
 
 // One open database behind one alias. The Qt connection is named after the
@@ -18,6 +19,8 @@ class ReadSnapshot;
 // Every failure is raised as a DbError carrying the driver's own message.
 class Connection
 {
+    Q_DECLARE_TR_FUNCTIONS(Connection)
+
 public:
     explicit Connection(AliasSettings settings);
     ~Connection();
@@ -41,7 +44,8 @@ public:
     // learn its limit.
     void checkStatement(const QString &statement);
 
-    [[noreturn]] void raise(const QSqlError &error, const QString &statement = {}) const;
+    // `sqlState`: the standard code of the failure, where the driver gives one apart.
+    [[noreturn]] void raise(const QSqlError &error, const QString &statement = {}, const QString &sqlState = {}) const;
 
     QSqlDatabase database();
 
@@ -50,6 +54,16 @@ public:
     void setHeldSnapshot(ReadSnapshot *snapshot) { m_heldSnapshot = snapshot; }
     // Whether the connection is open and alive now; never opens it.
     bool isOpenNow();
+    // Whether a statement is running on the connection right now (the program
+    // repaints during a long one): nothing else may be sent meanwhile.
+    bool isBusy() const { return m_running; }
+
+    // The kind of server behind the open connection.
+    ServerSession::Family family() const { return m_family; }
+
+    // How long a statement waits for another session's lock: the alias's
+    // lock_timeout, or 5 s on SQLite and 10 s on a server.
+    int lockTimeoutMs() const;
 
     // While it lives, an embedded database reads its file through a memory
     // mapping, which makes repeated full passes (a count, then a far page)
@@ -70,7 +84,7 @@ public:
 private:
     void ensureOpen();
     void openSqlite(QSqlDatabase &db);
-    void openServer(QSqlDatabase &db);
+    void openServer(QSqlDatabase &db, const QString &database);
     struct LoginFailure
     {
         std::optional<QString> message; // none: logged in
@@ -78,12 +92,19 @@ private:
         bool passwordRefused = false;   // the server refused one that was given
     };
     LoginFailure tryLogin(QSqlDatabase &db, const QString &user, const QString &password);
-    QSqlError failureOf(const QSqlQuery &query) const;
+    struct Failure
+    {
+        QSqlError error;
+        QString sqlState;
+    };
+    Failure failureOf(const QSqlQuery &query) const;
     void prepareSession(QSqlDatabase &db);
+    void boundOdbcSqliteWaits(QSqlDatabase &db);
     void learnServer(QSqlDatabase &db);
     void checkCharacters(const QString &statement) const;
     void checkIdentifierLengths(const QString &statement) const;
-    QString explained(const QSqlError &error) const;
+    QString explained(const QSqlError &error, const QString &sqlState) const;
+    QString lockTimeoutSentence() const;
     bool isAlive(QSqlDatabase &db) const;
     QSqlDatabase prepareFor(const QString &statement);
     QSqlQuery run(const QSqlDatabase &db, const QString &statement);

@@ -31,10 +31,11 @@ QString OdbcServerInfo::dbmsName(void *hdbc)
     return fromWide(name.constData(), name.size() - 1).trimmed();
 }
 
-QString OdbcServerInfo::statementDiagnostics(void *hstmt)
+OdbcServerInfo::Diagnostics OdbcServerInfo::statementDiagnostics(void *hstmt)
 {
+    Diagnostics diagnostics;
     if (!hstmt)
-        return {};
+        return diagnostics;
     QStringList messages;
     for (SQLSMALLINT record = 1;; ++record) {
         SQLWCHAR state[6] = {};
@@ -53,8 +54,13 @@ QString OdbcServerInfo::statementDiagnostics(void *hstmt)
         if (!SQL_SUCCEEDED(result))
             break;
         messages << fromWide(text.constData(), text.size());
+        if (record == 1) {
+            diagnostics.sqlState = fromWide(state, 5);
+            diagnostics.nativeError = QString::number(nativeError);
+        }
     }
-    return messages.join(QLatin1Char('\n'));
+    diagnostics.text = messages.join(QLatin1Char('\n'));
+    return diagnostics;
 }
 
 QString OdbcServerInfo::withoutTrailingGarbage(const QString &message)

@@ -13,11 +13,18 @@ public:
     // the driver does not say.
     static QString dbmsName(void *hdbc);
 
-    // The diagnostic records of a statement handle (an SQLHSTMT), one per line.
+    struct Diagnostics
+    {
+        QString text;        // every record's message, one a line
+        QString sqlState;    // the first record's SQLSTATE
+        QString nativeError; // the first record's native error code
+    };
+
+    // The diagnostic records of a statement handle (an SQLHSTMT).
     // Some drivers (MariaDB's) report the length of a message in bytes where
     // ODBC wants characters, so Qt's driver reads past the message's end into
     // whatever follows it; here a message ends at its terminating zero.
-    static QString statementDiagnostics(void *hstmt);
+    static Diagnostics statementDiagnostics(void *hstmt);
 
     // Cuts a message that was read past its terminating zero back to its text.
     static QString withoutTrailingGarbage(const QString &message);

@@ -6,6 +6,7 @@
 #include "PositionIndex.h"
 #include "ReadSnapshot.h"
 #include "ScrollCursor.h"
+#include "ServerSession.h"
 #include "SqlText.h"
 
 #include <QRegularExpression>
@@ -27,18 +28,28 @@ std::vector<ResultRow> ResultSet::readRows(QSqlQuery &query, int columns)
 }
 
 ResultSet::ResultSet(Connection &connection, const QString &statement, int firstRows)
+    : ResultSet(connection, statement, firstRows, Holding{})
+{
+}
+
+ResultSet::ResultSet(Connection &connection, const QString &statement, int firstRows, Holding holding)
     : m_connection(connection)
     , m_statement(SqlText::withoutTrailingTerminators(statement))
+    , m_holding(holding)
 {
     m_connection.checkStatement(statement);
     m_snapshot = std::make_unique<ReadSnapshot>(m_connection);
     if (!openOnCursor(firstRows))
         openWithPages(firstRows);
+    readingNow();
 }
 
-// Out of line: the members' classes are complete only here. The snapshot
-// goes last, after the cursor that lives in it.
-ResultSet::~ResultSet() = default;
+// Out of line: the members' classes are complete only here. The check goes
+// first, and the snapshot last, after the cursor that lives in it.
+ResultSet::~ResultSet()
+{
+    m_holdingCheck.reset();
+}
 
 bool ResultSet::openOnCursor(int firstRows)
 {
@@ -75,6 +86,7 @@ bool ResultSet::holdsSnapshot()
 
 int ResultSet::rowsPerRead()
 {
+    resume();
     const bool readsByPlace = holdsSnapshot() && (m_cursor || positionIndex());
     return readsByPlace ? RowsPerReadByPlace : RowsPerReadByOffset;
 }
@@ -88,15 +100,109 @@ qint64 ResultSet::indexedPositions() const
 
 void ResultSet::dropSnapshot()
 {
+    dropPlaces();
+    m_blocksLookedFor = true;
+    m_indexLookedFor = true;
+    if (m_snapshot)
+        m_snapshot->end();
+}
+
+// What the result knows of where its rows are holds only in its snapshot.
+void ResultSet::dropPlaces()
+{
     m_cursor.reset();
     m_blocksAhead.reset();
     m_blocks.reset();
-    m_blocksLookedFor = true;
     m_index.reset();
-    m_indexLookedFor = true;
     m_rowCount.reset();
+}
+
+// Also a result without a snapshot rests: the rows it read before the pause
+// may be old by the time the user comes back.
+void ResultSet::rest()
+{
+    if (m_resting)
+        return;
+    dropPlaces();
     if (m_snapshot)
         m_snapshot->end();
+    m_resting = true;
+    if (m_holdingCheck)
+        m_holdingCheck->stop();
+}
+
+void ResultSet::resume()
+{
+    if (!m_resting)
+        return;
+    m_resting = false;
+    beginStretch();
+}
+
+// A new snapshot, a new cursor in it, and the columns as they are now (an
+// administrator may have changed the table meanwhile). Whatever fails here
+// fails the read that needed it; the result then reads without a snapshot.
+void ResultSet::beginStretch()
+{
+    ++m_stretch;
+    m_blocksLookedFor = false;
+    m_indexLookedFor = false;
+    try {
+        m_snapshot = std::make_unique<ReadSnapshot>(m_connection);
+        QSqlQuery columns = m_connection.select(pageStatement(0, 0));
+        const QSqlRecord record = columns.record();
+        columns.finish();
+        m_columnNames.clear();
+        for (int column = 0; column < record.count(); ++column)
+            m_columnNames << record.fieldName(column);
+        if (m_snapshot->onServer())
+            m_cursor = std::make_unique<ScrollCursor>(m_connection, m_statement);
+    } catch (const DbError &) {
+        dropSnapshot();
+        throw;
+    }
+}
+
+// Every read keeps the snapshot for a while longer; a resting result takes
+// a new one first.
+void ResultSet::readingNow()
+{
+    resume();
+    m_sinceRead.restart();
+    if (m_holdingCheck && m_holdingCheck->isActive())
+        return;
+    if (!m_holdingCheck) {
+        m_holdingCheck = std::make_unique<QTimer>();
+        m_holdingCheck->callOnTimeout([this] { checkHolding(); });
+    }
+    m_holdingCheck->start(qMin(m_holding.idleMs, m_holding.othersCheckMs));
+}
+
+// Called from the event loop until the result rests; never throws.
+void ResultSet::checkHolding()
+{
+    if (m_connection.isBusy())
+        return; // a statement of the program's own runs; asked again later
+    const bool held = m_snapshot && m_snapshot->held();
+    if (m_sinceRead.elapsed() >= m_holding.idleMs || (held && othersWait()))
+        rest();
+}
+
+// Any doubt (a failed question) counts as someone waiting: letting go costs
+// the next read a new snapshot, holding on may cost others their work.
+bool ResultSet::othersWait()
+{
+    const QString question = ServerSession::othersWaitingQuery(m_connection.family());
+    if (question.isEmpty())
+        return false;
+    try {
+        QSqlQuery answer = m_connection.select(question);
+        const bool waiting = !answer.next() || answer.value(0).toBool();
+        answer.finish();
+        return waiting;
+    } catch (const std::exception &) {
+        return true;
+    }
 }
 
 PositionIndex *ResultSet::positionIndex()
@@ -120,6 +226,7 @@ QString ResultSet::pageStatement(qint64 start, int count) const
 
 std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
 {
+    readingNow();
     if (holdsSnapshot()) {
         try {
             const int columns = int(m_columnNames.size());
@@ -139,9 +246,19 @@ std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
     return pageRows(start, count);
 }
 
+// Outside a snapshot every page sees the table as it is then: when its
+// columns changed meanwhile, the page begins a new stretch.
 std::vector<ResultRow> ResultSet::pageRows(qint64 start, int count)
 {
     QSqlQuery query = m_connection.select(pageStatement(start, count));
+    const QSqlRecord record = query.record();
+    QStringList columns;
+    for (int column = 0; column < record.count(); ++column)
+        columns << record.fieldName(column);
+    if (columns != m_columnNames) {
+        m_columnNames = columns;
+        ++m_stretch;
+    }
     std::vector<ResultRow> result = readRows(query, int(m_columnNames.size()));
     query.finish();
     return result;
@@ -150,6 +267,7 @@ std::vector<ResultRow> ResultSet::pageRows(qint64 start, int count)
 // Inside a snapshot the number of rows cannot change, so it is counted once.
 qint64 ResultSet::rowCount()
 {
+    readingNow();
     if (!holdsSnapshot())
         return countedRows();
     if (!m_rowCount) {
@@ -225,6 +343,7 @@ qint64 ResultSet::countedRows()
 
 ResultSet::Tail ResultSet::tail(qint64 alignment, int count)
 {
+    readingNow();
     // A cursor counts and then steps back to the last page.
     const bool oneWalk = holdsSnapshot() && m_cursor;
     const bool backwards = !oneWalk && isPlainTableScan();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QVector>
 #include <memory>
@@ -21,10 +23,14 @@ using ResultRow = QVector<QVariant>;
 // reads keeps another client from writing.
 //
 // Where the engine can hold a read snapshot without blocking writers
-// (PostgreSQL, an SQLite file in WAL mode), the result shows that one state
-// of the database from opening to closing: rows others add or remove
-// meanwhile are neither shown twice nor skipped, and the count agrees with
-// the rows. On PostgreSQL the pages then come from a scrollable server
+// (PostgreSQL, an SQLite file in WAL mode), the result shows one state of
+// the database while the user reads: rows others add or remove meanwhile
+// are neither shown twice nor skipped, and the count agrees with the rows.
+// A snapshot is a transaction on a shared server, so the result lets it go
+// a few seconds after the last read, and at once when another session
+// waits for a lock it holds (an administrator's ALTER TABLE); the next read
+// begins a new stretch in a new snapshot, which shows the database as it
+// is then (see stretch()). On PostgreSQL the pages then come from a scrollable server
 // cursor, and for a plain table scan, once a page far from the cursor is
 // wanted, from the places that a count by blocks learns (see
 // HeapBlockIndex; after Last that count runs in the background); on SQLite a plain table scan keeps an index of positions
@@ -39,8 +45,17 @@ using ResultRow = QVector<QVariant>;
 class ResultSet
 {
 public:
+    // How long a result holds its snapshot without a read, and how often it
+    // asks the server whether another session waits for it meanwhile.
+    struct Holding
+    {
+        int idleMs = 5000;
+        int othersCheckMs = 1000;
+    };
+
     // Runs the query for its column names and first rows; throws DbError.
     ResultSet(Connection &connection, const QString &statement, int firstRows);
+    ResultSet(Connection &connection, const QString &statement, int firstRows, Holding holding);
     ~ResultSet();
     ResultSet(const ResultSet &) = delete;
     ResultSet &operator=(const ResultSet &) = delete;
@@ -81,6 +96,18 @@ public:
 
     // Whether the result shows one unchanging state of the database.
     bool holdsSnapshot();
+
+    // Whether the result has let its snapshot go until the next read.
+    bool resting() const { return m_resting; }
+    // Lets the snapshot go now; the next read begins a new stretch.
+    void rest();
+    // Begins the new stretch now, as the next read would. Throws DbError.
+    void resume();
+    // The stretch of reading the rows come from; it grows by one at every
+    // new snapshot. Rows and counts of one stretch agree with each other;
+    // those of an earlier one may not agree with the present, and its
+    // columns may have changed (columnNames() gives the present ones).
+    quint64 stretch() const { return m_stretch; }
     // Rows whose place the position index knows (0 without an index), for the tests.
     qint64 indexedPositions() const;
 
@@ -97,6 +124,11 @@ private:
     HeapBlockIndex *placesFor(qint64 start);
     void countBlocksAhead();
     void dropSnapshot();
+    void dropPlaces();
+    void beginStretch();
+    void readingNow();
+    void checkHolding();
+    bool othersWait();
 
     Connection &m_connection;
     QString m_statement;
@@ -111,4 +143,10 @@ private:
     bool m_blocksLookedFor = false;
     bool m_indexLookedFor = false;
     std::optional<qint64> m_rowCount; // only while the snapshot holds
+
+    Holding m_holding;
+    bool m_resting = false;
+    quint64 m_stretch = 0;
+    QElapsedTimer m_sinceRead;
+    std::unique_ptr<QTimer> m_holdingCheck; // runs while a snapshot is held
 };

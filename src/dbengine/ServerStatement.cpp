@@ -32,24 +32,27 @@ bool awaitAnswer(PGconn *connection, const std::function<void()> &progress, int 
 }
 } // namespace
 
-QString ServerStatement::execute(void *pgconn, const QString &statement, const std::function<void()> &progress,
-                                 int intervalMs)
+ServerStatement::Outcome ServerStatement::execute(void *pgconn, const QString &statement,
+                                                  const std::function<void()> &progress, int intervalMs)
 {
     auto *connection = static_cast<PGconn *>(pgconn);
     if (!connection || !PQsendQuery(connection, statement.toUtf8().constData()))
-        return connection ? connectionError(connection) : QStringLiteral("no connection");
+        return {connection ? connectionError(connection) : QStringLiteral("no connection"), {}};
     awaitAnswer(connection, progress, intervalMs);
 
     // Every result is collected, so the connection is ready for the next statement.
-    QString error;
+    Outcome outcome;
     while (PGresult *result = PQgetResult(connection)) {
         const ExecStatusType status = PQresultStatus(result);
         const bool failed = status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR || status == PGRES_FATAL_ERROR;
-        if (failed && error.isEmpty())
-            error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        if (failed && outcome.error.isEmpty()) {
+            outcome.error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+            if (const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE))
+                outcome.sqlState = QString::fromLatin1(state);
+        }
         PQclear(result);
     }
-    if (error.isEmpty() && PQstatus(connection) == CONNECTION_BAD)
-        error = connectionError(connection);
-    return error;
+    if (outcome.error.isEmpty() && PQstatus(connection) == CONNECTION_BAD)
+        outcome.error = connectionError(connection);
+    return outcome;
 }

@@ -10,8 +10,13 @@
 class ServerStatement
 {
 public:
-    // Empty when the server accepted the statement, else its message.
+    struct Outcome
+    {
+        QString error;    // empty when the server accepted the statement, else its message
+        QString sqlState; // the failure's standard code
+    };
+
     // `progress` is called about every `intervalMs` while the server works.
-    static QString execute(void *pgconn, const QString &statement, const std::function<void()> &progress,
+    static Outcome execute(void *pgconn, const QString &statement, const std::function<void()> &progress,
                            int intervalMs);
 };

@@ -14,6 +14,7 @@
 #include "DbErrorCapture.h"
 #include "MariaDbTestServer.h"
 #include "ModalBoxAnswerer.h"
+#include "OtherSession.h"
 #include "PgTestServer.h"
 #include "HeapBlockIndex.h"
 #include "ResultSet.h"
@@ -416,6 +417,32 @@ public:
     }
     // The scratch database on the PostgreSQL test server.
     QString serverDatabase() const { return m_scratch ? m_scratch->name() : QString(); }
+    // Whether the alias reaches its database through ODBC.
+    bool throughOdbc() const { return m_kind.startsWith(QLatin1String("odbc")); }
+
+    // How another client reaches the same database, through the native driver.
+    OtherSession::Target otherSessionTarget() const
+    {
+        if (m_sqlite)
+            return {QStringLiteral("QSQLITE"), m_sqlite->databasePath(), {}, -1, {}, {}, {}};
+        if (m_mariadb) {
+            const MariaDbTestServer &my = mariaDbServer();
+            return {QStringLiteral("QMYSQL"), m_mariadb->name(), my.hostAddress(), my.port(), my.user(), my.password(),
+                    {QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                                    "'ANSI_QUOTES')")}};
+        }
+        return {QStringLiteral("QPSQL"), m_scratch->name(), m_server.hostAddress(), m_server.port(), m_server.user(),
+                m_server.password(), {}};
+    }
+
+    // Adds a key to the alias (it is the last section of its file).
+    void addAliasKey(const QString &key, const QString &value) const
+    {
+        QFile file(configPath());
+        if (file.open(QIODevice::Append))
+            file.write((QLatin1Char('\n') + key + QStringLiteral(" = ") + value + QLatin1Char('\n')).toUtf8());
+        ConnectionRegistry::shutDown();
+    }
     QString configPath() const
     {
         return m_sqlite ? m_sqlite->configPath() : m_folder.filePath(QStringLiteral("aliases.ini"));
@@ -665,6 +692,17 @@ private slots:
     void closingStopsTheCountAhead();
 
     void serverLogHoldsNoPassword();
+
+    void idleResultLetsItsSnapshotGo_data();
+    void idleResultLetsItsSnapshotGo();
+    void alterAndDropGetThroughWhileTheUserReads_data();
+    void alterAndDropGetThroughWhileTheUserReads();
+    void commandGivesUpOnAHeldLock_data();
+    void commandGivesUpOnAHeldLock();
+    void lockWaitsAreBounded_data();
+    void lockWaitsAreBounded();
+    void sessionsNameThemselves_data();
+    void sessionsNameThemselves();
 
 private:
     QString skipReason(const QString &kind) const;
@@ -2574,3 +2612,375 @@ void ServerTest::longStatementLetsTheProgramRepaint()
     connection.execute(QStringLiteral("SELECT 3")); // usable again afterwards
 }
 
+
+// ---------------------------------------------------------------------------
+// A shared server: no transaction on an idle desk, way given to others,
+// every wait for a lock bounded, sessions that say who they are.
+
+namespace {
+// A table of `rows` numbered rows (n from 1), made the same way on every
+// engine (MariaDB stops a recursive query after 1000 rounds).
+void makeNumbers(const AliasDatabase &db, int rows)
+{
+    QStringList statements{QStringLiteral("CREATE TABLE numbers (n integer, twice integer)")};
+    for (int first = 1; first <= rows; first += 1000) {
+        QStringList values;
+        for (int n = first; n < first + 1000 && n <= rows; ++n)
+            values << QStringLiteral("(%1, %2)").arg(n).arg(2 * n);
+        statements << QStringLiteral("INSERT INTO numbers (n, twice) VALUES ") + values.join(QLatin1Char(','));
+    }
+    db.exec(statements.join(QLatin1Char(';')));
+}
+
+bool onPostgreSql(const QString &kind)
+{
+    return kind == QLatin1String("postgresql") || kind == QLatin1String("odbc");
+}
+
+// The sentence that says another session's lock stopped a statement, as
+// the engine words it for a wait of `seconds`.
+QString lockTimeoutSentence(int seconds)
+{
+    return QCoreApplication::translate(
+        "Connection", "Another user or program is using the table: the statement waited %n second(s) for it and gave up.",
+        nullptr, seconds);
+}
+
+// The server's own words for a lock it gave up on.
+QString lockTimeoutWords(const QString &kind)
+{
+    if (kind.contains(QLatin1String("mariadb")))
+        return QStringLiteral("Lock wait timeout exceeded");
+    if (kind.contains(QLatin1String("sqlite")))
+        return QStringLiteral("database is locked");
+    return QStringLiteral("canceling statement due to lock timeout");
+}
+} // namespace
+
+void ServerTest::idleResultLetsItsSnapshotGo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("holdsWhileReading"); // the path keeps one state while the user reads
+    QTest::newRow("sqlite (WAL)") << QStringLiteral("sqlite") << true;
+    QTest::newRow("postgresql") << QStringLiteral("postgresql") << true;
+    QTest::newRow("odbc") << QStringLiteral("odbc") << false;
+    QTest::newRow("mariadb") << QStringLiteral("mariadb") << false;
+    QTest::newRow("odbc-mariadb") << QStringLiteral("odbc-mariadb") << false;
+    QTest::newRow("odbc-sqlite") << QStringLiteral("odbc-sqlite") << false;
+}
+
+// A result read a moment ago may keep its snapshot; a few seconds after the
+// last read no session of the program holds a transaction, so nothing keeps
+// vacuum, a checkpoint or another session waiting. The next move reads on
+// in a new state: what others changed meanwhile is there, and the count
+// agrees with it.
+void ServerTest::idleResultLetsItsSnapshotGo()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, holdsWhileReading);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const int rows = 3000;
+    makeNumbers(db, rows);
+    PromptRecorder prompt({db.password()});
+
+    // Whether any session holds a transaction (a snapshot) on the database.
+    auto transactionHeld = [&]() -> bool {
+        if (onPostgreSql(kind))
+            return db.count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                           "AND pid <> pg_backend_pid() AND (state LIKE 'idle in transaction%' "
+                                           "OR backend_xmin IS NOT NULL)"))
+                > 0;
+        if (db.onMariaDb())
+            return db.count(QStringLiteral("SELECT count(*) FROM information_schema.INNODB_TRX")) > 0;
+        // SQLite: a checkpoint that empties the log cannot pass a reader's
+        // snapshot that lags behind it, as one made before this write does.
+        return TestDatabase::withDirectConnection(db.otherSessionTarget().database, [](QSqlDatabase &direct) {
+            QSqlQuery query(direct);
+            query.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+            query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS probe (x integer)"));
+            query.exec(QStringLiteral("INSERT INTO probe VALUES (1)"));
+            return query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && query.next()
+                && query.value(0).toInt() != 0;
+        });
+    };
+
+    Navigated view(QStringLiteral("SELECT * FROM numbers"));
+    const auto openError = dbErrorFrom([&] {
+        view.query.Open();
+        view.query.MoveBy(1500);
+    });
+    seen(openError);
+    QVERIFY2(!openError, qPrintable(describe(openError)));
+    QCOMPARE(view.query.Value(1500, 0).toLongLong(), qint64(1501));
+    // Others write meanwhile (on SQLite after the snapshot began, so that it lags behind the log).
+    db.exec(QStringLiteral("DELETE FROM numbers WHERE n = 1;"
+                           "INSERT INTO numbers (n, twice) VALUES (3001, 6002), (3002, 6004), (3003, 6006)"));
+    QCOMPARE(transactionHeld(), holdsWhileReading);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!transactionHeld(), 10000);
+
+    // The user comes back and presses First now and then: once the result
+    // has rested, the rows are those of now, and Last's count agrees.
+    auto firstShown = [&] {
+        const auto error = dbErrorFrom([&] { view.query.First(); });
+        return error ? qint64(-1) : view.query.Value(0, 0).toLongLong();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(firstShown(), qint64(2), 10000);
+    const auto moveError = dbErrorFrom([&] { view.query.Last(); });
+    seen(moveError);
+    QVERIFY2(!moveError, qPrintable(describe(moveError)));
+    QCOMPARE(view.query.KnownRowCount(), qint64(rows + 2));
+    QCOMPARE(view.query.RecNo(), qint64(rows + 1));
+    QCOMPARE(view.query.Value(0, 0).toLongLong(), qint64(2));
+    QCOMPARE(view.query.Value(rows + 1, 0).toLongLong(), qint64(3003));
+    QCOMPARE(view.query.Value(rows + 1, 1).toLongLong(), qint64(6006));
+    if (holdsWhileReading)
+        QVERIFY(transactionHeld());
+    QTRY_VERIFY_WITH_TIMEOUT(!transactionHeld(), 10000);
+}
+
+void ServerTest::alterAndDropGetThroughWhileTheUserReads_data()
+{
+    addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc"), QStringLiteral("mariadb"),
+                   QStringLiteral("odbc-mariadb")});
+}
+
+// An administrator alters, then drops, the table the grid shows while the
+// user keeps moving through it, reading all along: each statement gets
+// through before its own lock timeout, and the user's next moves show the
+// table as it is then.
+void ServerTest::alterAndDropGetThroughWhileTheUserReads()
+{
+    QFETCH(QString, kind);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const int rows = 20000; // more than the dataset keeps, so moves read
+    makeNumbers(db, rows);
+    PromptRecorder prompt({db.password()});
+    Navigated view(QStringLiteral("SELECT * FROM numbers"));
+    const auto openError = dbErrorFrom([&] { view.query.Open(); });
+    seen(openError);
+    QVERIFY2(!openError, qPrintable(describe(openError)));
+    QCOMPARE(view.query.FieldCount(), 2);
+
+    OtherSession administrator(db.otherSessionTarget());
+    const QString waitAtMost = db.onMariaDb() ? QStringLiteral("SET SESSION lock_wait_timeout = 30")
+                                              : QStringLiteral("SET lock_timeout = '30s'");
+    // The user reads far and near, a move at a time, each to rows not read
+    // yet, until the statement is through.
+    int moves = 0;
+    auto readWhileWaiting = [&](const QString &statement) {
+        administrator.send({waitAtMost, statement});
+        while (!administrator.done()) {
+            const auto moveError = dbErrorFrom([&] {
+                const qint64 target = (qint64(moves) * 4513 + 7) % (rows - 100);
+                view.query.MoveBy(target - view.query.RecNo());
+                view.query.Value(view.query.RecNo(), 0);
+            });
+            // Once the table is dropped, a move may meet its absence.
+            if (moveError && db.tableExists(QStringLiteral("numbers")))
+                return describe(moveError);
+            if (moveError)
+                break;
+            ++moves;
+            QTest::qWait(20); // the user's own pace
+        }
+        return administrator.waitUntilDone(30000) ? administrator.failure() : QStringLiteral("still waiting");
+    };
+
+    QCOMPARE(readWhileWaiting(QStringLiteral("ALTER TABLE numbers ADD COLUMN extra integer")), QString());
+    QVERIFY(moves > 0);
+    // The next moves that read show the new column (the result may still
+    // have the rows at hand that it read before).
+    for (int move = 0; move < 10 && view.query.FieldCount() == 2; ++move) {
+        const auto afterAlter = dbErrorFrom([&] {
+            view.query.MoveBy(move % 2 == 0 ? 4500 : -4500);
+            view.query.Value(view.query.RecNo(), 0);
+        });
+        seen(afterAlter);
+        QVERIFY2(!afterAlter, qPrintable(describe(afterAlter)));
+    }
+    QCOMPARE(view.query.FieldCount(), 3);
+    QCOMPARE(view.query.FieldNames().last(), QStringLiteral("extra"));
+
+    QCOMPARE(readWhileWaiting(QStringLiteral("DROP TABLE numbers")), QString());
+    QVERIFY(!db.tableExists(QStringLiteral("numbers")));
+}
+
+void ServerTest::commandGivesUpOnAHeldLock_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("command");
+    for (const QString &kind : allEnginePaths())
+        for (const QString &command : {QStringLiteral("delete"), QStringLiteral("create")})
+            QTest::newRow(qPrintable(kind + QLatin1Char(' ') + command)) << kind << command;
+}
+
+// Another session holds the table to drop, or the tables a new one is
+// filled from. The command waits the alias's lock_timeout for it and then
+// ends through the error report, with the engine's sentence before the
+// server's own words; nothing beyond a created, unfilled table is left
+// behind, the field keeps the name, and the window goes on: once the other
+// session lets go, the same command works, and the window closes.
+void ServerTest::commandGivesUpOnAHeldLock()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, command);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    db.addAliasKey(QStringLiteral("lock_timeout"), QStringLiteral("2"));
+    db.exec(QStringLiteral("CREATE TABLE held (n integer)"));
+    const bool deleting = command == QLatin1String("delete");
+
+    OtherSession other(db.otherSessionTarget());
+    QStringList hold;
+    QString letGo = QStringLiteral("ROLLBACK");
+    if (kind.contains(QLatin1String("sqlite"))) {
+        hold = {QStringLiteral("BEGIN IMMEDIATE")}; // every other writer waits
+    } else if (db.onMariaDb()) {
+        hold = deleting ? QStringList{QStringLiteral("START TRANSACTION"), QStringLiteral("SELECT count(*) FROM held")}
+                        : QStringList{QStringLiteral("LOCK TABLES \"Enrollment\" WRITE")};
+        if (!deleting)
+            letGo = QStringLiteral("UNLOCK TABLES");
+    } else {
+        hold = {QStringLiteral("BEGIN"), deleting ? QStringLiteral("LOCK TABLE held IN ACCESS SHARE MODE")
+                                                  : QStringLiteral("LOCK TABLE \"Enrollment\" IN ACCESS EXCLUSIVE MODE")};
+    }
+    QVERIFY2(other.run(hold), qPrintable(other.failure()));
+    // Should the command wait for ever, the other session lets go after a
+    // while: the command then succeeds, and the checks below fail.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    watchdog.callOnTimeout([&] { other.send({letGo}); });
+    watchdog.start(60000);
+
+    PromptRecorder prompt({db.password()});
+    ModalBoxAnswerer boxes;
+    std::unique_ptr<Tfrmtblcreate> form = startWindow();
+    QVERIFY(form);
+    TEdit *field = deleting ? form->Edit2 : form->Edit1;
+    QWidget *button = deleting ? static_cast<QWidget *>(form->btntbldelete) : form->btntblcreate;
+    const QString name = deleting ? QStringLiteral("held") : QStringLiteral("graded");
+    field->setText(name);
+    if (deleting)
+        boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+    const QList<RecordedBox> shown = click(boxes, button);
+    QVERIFY2(shown.size() == (deleting ? 2 : 1), qPrintable(describeBoxes(shown)));
+    const RecordedBox &report = shown.last();
+    QCOMPARE(report.caption, TApplication::Title());
+    QCOMPARE(report.icon, QMessageBox::Critical);
+    QVERIFY2(report.text.startsWith(lockTimeoutSentence(2) + QLatin1Char('\n')), qPrintable(report.text));
+    QVERIFY2(report.text.contains(lockTimeoutWords(kind), Qt::CaseInsensitive), qPrintable(report.text));
+    QCOMPARE(field->Text(), name);
+    if (deleting)
+        QVERIFY(db.tableExists(QStringLiteral("held")));
+    else if (kind.contains(QLatin1String("sqlite")))
+        QVERIFY(!db.tableExists(QStringLiteral("graded"))); // the creation itself waited
+    else
+        QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"graded\"")), qint64(0)); // the fill waited
+
+    QVERIFY2(other.run({letGo}), qPrintable(other.failure()));
+    const QString again = deleting ? name : QStringLiteral("graded2");
+    field->setText(again);
+    if (deleting)
+        boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+    const QList<RecordedBox> secondTime = click(boxes, button);
+    QVERIFY2(secondTime.size() == (deleting ? 2 : 1), qPrintable(describeBoxes(secondTime)));
+    QCOMPARE(secondTime.last().text, deleting ? again + QStringLiteral("테이블이 삭제되었다")
+                                              : again + QStringLiteral(" 테이블이 생성되었습니다"));
+    QVERIFY(form->close());
+}
+
+void ServerTest::lockWaitsAreBounded_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("aliasSeconds"); // the alias's lock_timeout, empty for none
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("expected");
+    const QString postgresql = QStringLiteral("SHOW lock_timeout");
+    const QString mariadb = QStringLiteral("SELECT CONCAT(@@SESSION.lock_wait_timeout, ',', "
+                                           "@@SESSION.innodb_lock_wait_timeout)");
+    const QString sqlite = QStringLiteral("PRAGMA busy_timeout");
+    for (const QString &kind : allEnginePaths()) {
+        const QString query = onPostgreSql(kind) ? postgresql : kind.contains(QLatin1String("mariadb")) ? mariadb : sqlite;
+        const bool onSqlite = query == sqlite;
+        const QString byDefault = onPostgreSql(kind) ? QStringLiteral("10s") : onSqlite ? QStringLiteral("5000")
+                                                                                          : QStringLiteral("10,10");
+        const QString fromAlias = onPostgreSql(kind) ? QStringLiteral("3s") : onSqlite ? QStringLiteral("3000")
+                                                                                         : QStringLiteral("3,3");
+        QTest::newRow(qPrintable(kind)) << kind << QString() << query << byDefault;
+        QTest::newRow(qPrintable(kind + QStringLiteral(", lock_timeout = 3"))) << kind << QStringLiteral("3") << query
+                                                                               << fromAlias;
+    }
+}
+
+// Every session waits for another's lock only a bounded time: 10 s on a
+// server and 5 s on SQLite unless the alias says otherwise.
+void ServerTest::lockWaitsAreBounded()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, aliasSeconds);
+    QFETCH(QString, query);
+    QFETCH(QString, expected);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    if (!aliasSeconds.isEmpty())
+        db.addAliasKey(QStringLiteral("lock_timeout"), aliasSeconds);
+    PromptRecorder prompt({db.password()});
+    QString value;
+    const auto error = dbErrorFrom([&] {
+        QSqlQuery result = ConnectionRegistry::connectionFor(alias).select(query);
+        if (result.next())
+            value = result.value(0).toString();
+        result.finish();
+    });
+    seen(error);
+    QVERIFY2(!error, qPrintable(describe(error)));
+    QCOMPARE(value, expected);
+}
+
+void ServerTest::sessionsNameThemselves_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("ownName"); // the user's PGAPPNAME, empty for none
+    for (const QString &kind : {QStringLiteral("postgresql"), QStringLiteral("odbc"), QStringLiteral("mariadb"),
+                                QStringLiteral("odbc-mariadb")})
+        QTest::newRow(qPrintable(kind)) << kind << QString();
+    QTest::newRow("postgresql, PGAPPNAME") << QStringLiteral("postgresql") << QStringLiteral("office-7");
+    QTest::newRow("odbc, PGAPPNAME") << QStringLiteral("odbc") << QStringLiteral("office-7");
+}
+
+// An administrator sees which program a session belongs to: PostgreSQL's
+// application_name (the user's own PGAPPNAME wins), MariaDB's connection
+// attribute program_name.
+void ServerTest::sessionsNameThemselves()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, ownName);
+    REQUIRE_KIND(kind);
+    if (!ownName.isEmpty())
+        qputenv("PGAPPNAME", ownName.toUtf8());
+    const auto unsetName = qScopeGuard([] { qunsetenv("PGAPPNAME"); });
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    PromptRecorder prompt({db.password()});
+    const QString query = db.onMariaDb()
+        ? QStringLiteral("SELECT ATTR_VALUE FROM performance_schema.session_connect_attrs "
+                         "WHERE PROCESSLIST_ID = CONNECTION_ID() AND ATTR_NAME = 'program_name'")
+        : QStringLiteral("SELECT current_setting('application_name')");
+    QString name;
+    const auto error = dbErrorFrom([&] {
+        QSqlQuery result = ConnectionRegistry::connectionFor(alias).select(query);
+        if (result.next())
+            name = result.value(0).toString();
+        result.finish();
+    });
+    seen(error);
+    QVERIFY2(!error, qPrintable(describe(error)));
+    QCOMPARE(name, ownName.isEmpty() ? QCoreApplication::applicationName() : ownName);
+}
