@@ -1,9 +1,9 @@
 #include "TApplication.h"
 
 #include "ConnectionRegistry.h"
+#include "EngineHooks.h"
 #include "ErrorText.h"
 #include "EventGuard.h"
-#include "TLoginDialog.h"
 #include "TMessageBox.h"
 
 #include <QLibraryInfo>
@@ -12,9 +12,7 @@
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
-    ConnectionRegistry::setLoginPrompt(&TLoginDialog::Ask);
-    // A long statement keeps the window painted; the user's input waits until it ends.
-    ConnectionRegistry::setStatementProgress([] { processEvents(QEventLoop::ExcludeUserInputEvents); });
+    EngineHooks::Install();
     loadToolkitTranslation();
 }
 
