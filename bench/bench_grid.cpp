@@ -42,6 +42,7 @@
 //   They print key=value lines on standard output.
 
 #include "AliasConfig.h"
+#include "ErrorText.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBGridModel.h"
@@ -280,7 +281,7 @@ std::optional<ShownForm> showForm(const QElapsedTimer &clock, bool report)
     try {
         shown.form = new Tfrmtblcreate;
     } catch (const std::exception &error) {
-        emitText("error", QStringLiteral("creating the window: ") + TApplication::MessageOf(error));
+        emitText("error", QStringLiteral("creating the window: ") + ErrorText::MessageOf(error));
         return std::nullopt;
     }
     const double constructed = msSince(clock, start);

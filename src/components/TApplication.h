@@ -5,13 +5,14 @@
 #include <QTranslator>
 #include <QWidget>
 #include <exception>
-#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
-// The application object: starts the toolkit, creates the forms (the first
-// one becomes the main window), runs the message loop and reports every error
-// that leaves an event handler in one box, after which the program goes on.
+// The application object: starts the toolkit and hooks the database engine
+// into it, creates the forms (the first one becomes the main window) and runs
+// the message loop. No error crosses the loop: one that leaves the handling of
+// an event is reported in one box, after which the program goes on.
 class TApplication : public QApplication
 {
     Q_OBJECT
@@ -46,24 +47,8 @@ public:
 
     QWidget *MainForm() const { return m_mainForm; }
 
-    // The program file's name without folder and extension, letters after the first in lower case.
-    static QString Title();
-    static QString TitleOf(const QString &programPath);
-
-    // A full stop is added when the last character's code is above that of the full stop.
-    static QString WithFullStop(const QString &message);
-
-    // The top-level error report: a box captioned with the title, error icon, OK.
-    static void HandleException(const std::exception &error);
-    static void ShowException(const QString &message);
-
-    // Runs an event handler; an error that leaves it is reported and the program goes on.
-    static bool Guard(const std::function<void()> &handler);
-
+    // The last line of defence: every event is handled inside EventGuard.
     bool notify(QObject *receiver, QEvent *event) override;
-
-    static QString MessageOf(const std::exception &error);
-    static QString KindOf(const std::exception &error);
 
 private:
     void adoptForm(std::unique_ptr<QWidget> form);

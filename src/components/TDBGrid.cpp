@@ -1,6 +1,6 @@
 #include "TDBGrid.h"
 
-#include "TApplication.h"
+#include "EventGuard.h"
 #include "TDBGridModel.h"
 #include "TDataSource.h"
 #include "TQuery.h"
@@ -247,7 +247,7 @@ void TDBGrid::scrolledTo(int top)
 {
     if (m_syncing)
         return;
-    TApplication::Guard([this, top] {
+    EventGuard::Run([this, top] {
         TQuery *query = dataSet();
         if (!query || !query->Active())
             return;
@@ -270,7 +270,7 @@ void TDBGrid::viewCurrentChanged()
 
 void TDBGrid::moveDataSet(const std::function<void(TQuery &)> &move)
 {
-    TApplication::Guard([this, &move] {
+    EventGuard::Run([this, &move] {
         if (TQuery *query = dataSet(); query && query->Active())
             move(*query);
     });
@@ -354,7 +354,7 @@ bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     if (watched == m_view->viewport() && event->type() == QEvent::Resize)
-        TApplication::Guard([this] {
+        EventGuard::Run([this] {
             showWindow(m_model->top());
             updateScrollRange();
         });
@@ -378,6 +378,6 @@ void TDBGrid::readFailed(const QString &message)
     m_readFailed = true;
     if (TQuery *query = dataSet())
         query->Close();
-    TApplication::ShowException(message);
+    EventGuard::Report(message);
     m_readFailed = false;
 }

@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+#include <functional>
+
 class QScrollBar;
 class QTableView;
 class TDataSource;

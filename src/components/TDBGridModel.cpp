@@ -1,6 +1,6 @@
 #include "TDBGridModel.h"
 
-#include "TApplication.h"
+#include "ErrorText.h"
 #include "TGlyph.h"
 #include "TQuery.h"
 
@@ -106,7 +106,7 @@ QVariant TDBGridModel::data(const QModelIndex &index, int role) const
     try {
         return displayText(m_dataSet->Value(m_top + index.row(), index.column()));
     } catch (const std::exception &error) {
-        emit readFailed(TApplication::MessageOf(error));
+        emit readFailed(ErrorText::MessageOf(error));
     }
     return {};
 }

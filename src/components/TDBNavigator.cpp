@@ -1,10 +1,11 @@
 #include "TDBNavigator.h"
 
-#include "TApplication.h"
+#include "EventGuard.h"
 #include "TDataSource.h"
 #include "TGlyph.h"
 #include "TQuery.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPolygonF>
 #include <QToolButton>
@@ -85,7 +86,7 @@ void TDBNavigator::updateButtons()
 
 void TDBNavigator::press(Button which)
 {
-    TApplication::Guard([this, which] {
+    EventGuard::Run([this, which] {
         TQuery *dataSet = m_dataSource ? m_dataSource->DataSet() : nullptr;
         if (!dataSet)
             return;

@@ -1,17 +1,11 @@
 #include "TForm.h"
 
+#include "CloseRequestFilter.h"
 #include "ScreenFit.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace {
 // Qt presents a plain top-level widget to screen readers as a filler; a form
@@ -23,14 +17,6 @@ QAccessibleInterface *accessibleForm(const QString &, QObject *object)
         return new QAccessibleWidget(form, QAccessible::Window);
     return nullptr;
 }
-// An X atom by name, or XCB_ATOM_NONE.
-xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, false, uint16_t(qstrlen(name)), name);
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 } // namespace
 
 TForm::TForm(QWidget *parent)
@@ -41,8 +27,10 @@ TForm::TForm(QWidget *parent)
         return true;
     }();
     Q_UNUSED(accessibleFormsInstalled);
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    m_closeRequests = std::make_unique<CloseRequestFilter>(this, [this] { noteCloseRequest(); });
 }
+
+TForm::~TForm() = default;
 
 void TForm::RunCommand(const std::function<void()> &command)
 {
@@ -74,30 +62,10 @@ void TForm::closeEvent(QCloseEvent *event)
 
 // Only noted here; the toolkit goes on with the request as usual (and drops
 // it while a box blocks the window).
-bool TForm::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+void TForm::noteCloseRequest()
 {
-    if (CommandRunning() && isCloseRequest(eventType, message))
+    if (CommandRunning())
         m_closeRequested = true;
-    return false;
-}
-
-// The window manager's WM_DELETE_WINDOW message to this window (X only).
-bool TForm::isCloseRequest(const QByteArray &eventType, void *message) const
-{
-    if (eventType != "xcb_generic_event_t" || !isWindow() || !testAttribute(Qt::WA_WState_Created))
-        return false;
-    const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-        return false;
-    const auto *client = static_cast<const xcb_client_message_event_t *>(message);
-    if (client->format != 32 || client->window != xcb_window_t(winId()))
-        return false;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return false;
-    static const xcb_atom_t protocols = atomNamed(x11->connection(), "WM_PROTOCOLS");
-    static const xcb_atom_t deleteWindow = atomNamed(x11->connection(), "WM_DELETE_WINDOW");
-    return client->type == protocols && client->data.data32[0] == deleteWindow;
 }
 
 void TForm::setOuterGeometry(const QRect &geometry)

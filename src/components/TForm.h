@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class CloseRequestFilter;
 
 // A top-level window placed where its layout says: Left and Top are the outer
 // frame's position, Width and Height its outer size, whatever frame the
@@ -20,14 +22,15 @@
 // out once the command has ended, as if the message loop had been waiting:
 // the toolkit holds such a click back while a statement runs and would drop
 // it once the command shows a box, so the form watches for the window
-// system's request itself.
-class TForm : public QWidget, private QAbstractNativeEventFilter
+// system's request itself (through CloseRequestFilter).
+class TForm : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QRect outerGeometry READ outerGeometry WRITE setOuterGeometry)
 
 public:
     explicit TForm(QWidget *parent = nullptr);
+    ~TForm() override;
 
     QRect outerGeometry() const { return m_outerGeometry; }
     void setOuterGeometry(const QRect &geometry);
@@ -49,10 +52,9 @@ private:
     void applyOuterGeometry();
     void adoptArrivedFrame();
     QMargins currentFrameMargins() const;
+    void noteCloseRequest();
 
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
-    bool isCloseRequest(const QByteArray &eventType, void *message) const;
-
+    std::unique_ptr<CloseRequestFilter> m_closeRequests;
     QRect m_outerGeometry;
     int m_commandDepth = 0;
     bool m_closeRequested = false;

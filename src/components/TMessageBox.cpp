@@ -1,9 +1,9 @@
 #include "TMessageBox.h"
 
-#include "TApplication.h"
-
+#include "ErrorText.h"
 #include "ScreenFit.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -165,7 +165,7 @@ void TMessageBox::ErrorBox(QWidget *owner, const QString &text, const QString &c
 
 void TMessageBox::Information(const QString &text)
 {
-    FittingBox box(FittingBox::ScreenCentred, QMessageBox::NoIcon, TApplication::Title(), text, QMessageBox::Ok);
+    FittingBox box(FittingBox::ScreenCentred, QMessageBox::NoIcon, ErrorText::Title(), text, QMessageBox::Ok);
     run(box);
 }
 
@@ -189,6 +189,6 @@ void TMessageBox::ErrorReport(const QString &caption, const QString &text)
 void TMessageBox::ApplicationError(const QString &kind, const QString &message)
 {
     FittingBox box(FittingBox::ScreenCentred, QMessageBox::Critical, QStringLiteral("Application Error"),
-                   QStringLiteral("%1 오류:\n%2").arg(kind, TApplication::WithFullStop(message)), QMessageBox::Ok);
+                   QStringLiteral("%1 오류:\n%2").arg(kind, ErrorText::WithFullStop(message)), QMessageBox::Ok);
     run(box);
 }

@@ -1,8 +1,10 @@
 #include "TSpeedButton.h"
 
-#include "TApplication.h"
+#include "EventGuard.h"
 #include "TEdit.h"
 #include "TForm.h"
+
+#include <QApplication>
 
 TSpeedButton::TSpeedButton(QWidget *parent)
     : QPushButton(parent)
@@ -19,7 +21,7 @@ void TSpeedButton::fireClick()
     // yet part of its text.
     if (auto *edit = qobject_cast<TEdit *>(QApplication::focusWidget()))
         edit->FinishComposition();
-    const auto command = [this] { TApplication::Guard([this] { emit Click(this); }); };
+    const auto command = [this] { EventGuard::Run([this] { emit Click(this); }); };
     if (auto *form = qobject_cast<TForm *>(window()))
         form->RunCommand(command);
     else

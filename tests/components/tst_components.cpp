@@ -5,6 +5,8 @@
 #include "DbError.h"
 #include "ModalBoxAnswerer.h"
 #include "ResultSet.h"
+#include "ErrorText.h"
+#include "EventGuard.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBGridModel.h"
@@ -344,17 +346,23 @@ private slots:
     void eachMovePaintsTheCellsOnce();
     void closingTheQueryEmptiesGridAndNavigator();
 
-    // TApplication
+    // ErrorText
     void titleOf_data();
     void titleOf();
     void titleIsTheProgramFilesOwn();
     void withFullStop_data();
     void withFullStop();
+    void kindAndMessageOfAnError_data();
+    void kindAndMessageOfAnError();
+
+    // EventGuard
     void handlerErrorIsReportedInOneBox_data();
     void handlerErrorIsReportedInOneBox();
+    void guardTellsWhetherTheHandlerSucceeded();
+
+    // TApplication
     void eventErrorsDoNotCrossTheLoop_data();
     void eventErrorsDoNotCrossTheLoop();
-    void guardTellsWhetherTheHandlerSucceeded();
 
     // TSpeedButton
     void speedButtonNeverTakesTheFocus();
@@ -1542,7 +1550,7 @@ void TestComponents::closingTheQueryEmptiesGridAndNavigator()
     QCOMPARE(navigatorState(*bench.navigator), QStringLiteral("..NL"));
 }
 
-// ----------------------------------------------------------- TApplication
+// ----------------------------------------------------------- ErrorText
 
 void TestComponents::titleOf_data()
 {
@@ -1565,13 +1573,13 @@ void TestComponents::titleOf()
 {
     QFETCH(QString, path);
     QFETCH(QString, title);
-    QCOMPARE(TApplication::TitleOf(path), title);
+    QCOMPARE(ErrorText::TitleOf(path), title);
 }
 
 void TestComponents::titleIsTheProgramFilesOwn()
 {
-    QCOMPARE(TApplication::Title(), QStringLiteral("tst_components"));
-    QCOMPARE(TApplication::Title(), TApplication::TitleOf(QCoreApplication::applicationFilePath()));
+    QCOMPARE(ErrorText::Title(), QStringLiteral("tst_components"));
+    QCOMPARE(ErrorText::Title(), ErrorText::TitleOf(QCoreApplication::applicationFilePath()));
 }
 
 void TestComponents::withFullStop_data()
@@ -1600,8 +1608,33 @@ void TestComponents::withFullStop()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(TApplication::WithFullStop(message), shown);
+    QCOMPARE(ErrorText::WithFullStop(message), shown);
 }
+
+void TestComponents::kindAndMessageOfAnError_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("standard error") << Failure::Standard << "Exception" << "boom";
+    QTest::newRow("engine error with its alias line") << Failure::Engine << "DbError" << "no such table: x\n별칭: haksa";
+    QTest::newRow("Korean message") << Failure::Korean << "Exception" << "테이블이 없습니다";
+}
+
+void TestComponents::kindAndMessageOfAnError()
+{
+    QFETCH(Failure, failure);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    try {
+        fail(failure);
+    } catch (const std::exception &error) {
+        QCOMPARE(ErrorText::KindOf(error), kind);
+        QCOMPARE(ErrorText::MessageOf(error), message);
+    }
+}
+
+// ----------------------------------------------------------- EventGuard
 
 void TestComponents::handlerErrorIsReportedInOneBox_data()
 {
@@ -1636,7 +1669,7 @@ void TestComponents::handlerErrorIsReportedInOneBox()
     QCOMPARE(clicks, 1);
     QCOMPARE(answerer.boxes().size(), 1);
     const RecordedBox &box = answerer.boxes().first();
-    QCOMPARE(box.caption, TApplication::Title());
+    QCOMPARE(box.caption, ErrorText::Title());
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.text, text);
     QCOMPARE(box.buttons, QStringList({"OK"}));
@@ -1649,6 +1682,23 @@ void TestComponents::handlerErrorIsReportedInOneBox()
     QCOMPARE(answerer.boxes().size(), 2);
     QCOMPARE(answerer.boxes().at(1).text, text);
 }
+
+void TestComponents::guardTellsWhetherTheHandlerSucceeded()
+{
+    ModalBoxAnswerer answerer;
+    int ran = 0;
+    QVERIFY(EventGuard::Run([&] { ++ran; }));
+    QCOMPARE(answerer.boxes().size(), 0);
+    QVERIFY(!EventGuard::Run([&] {
+        ++ran;
+        throw DbError(QStringLiteral("database is locked."), alias);
+    }));
+    QCOMPARE(ran, 2);
+    QCOMPARE(answerer.boxes().size(), 1);
+    QCOMPARE(answerer.boxes().first().text, QStringLiteral("database is locked.\n별칭: haksa."));
+}
+
+// ----------------------------------------------------------- TApplication
 
 void TestComponents::eventErrorsDoNotCrossTheLoop_data()
 {
@@ -1685,29 +1735,10 @@ void TestComponents::eventErrorsDoNotCrossTheLoop()
         expected = QStringLiteral("timer handler failed.");
     }
     QCOMPARE(answerer.boxes().size(), 1);
-    QCOMPARE(answerer.boxes().first().caption, TApplication::Title());
+    QCOMPARE(answerer.boxes().first().caption, ErrorText::Title());
     QCOMPARE(answerer.boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(answerer.boxes().first().text, expected);
     QVERIFY(widget.isVisible());
-}
-
-void TestComponents::guardTellsWhetherTheHandlerSucceeded()
-{
-    ModalBoxAnswerer answerer;
-    int ran = 0;
-    QVERIFY(TApplication::Guard([&] { ++ran; }));
-    QCOMPARE(answerer.boxes().size(), 0);
-    QVERIFY(!TApplication::Guard([&] {
-        ++ran;
-        throw DbError(QStringLiteral("database is locked."), alias);
-    }));
-    QCOMPARE(ran, 2);
-    QCOMPARE(answerer.boxes().size(), 1);
-    QCOMPARE(answerer.boxes().first().text, QStringLiteral("database is locked.\n별칭: haksa."));
-
-    QCOMPARE(TApplication::KindOf(DbError(QStringLiteral("x"), alias)), QStringLiteral("DbError"));
-    QCOMPARE(TApplication::KindOf(std::runtime_error("x")), QStringLiteral("Exception"));
-    QCOMPARE(TApplication::MessageOf(std::runtime_error("한글 메시지")), QStringLiteral("한글 메시지"));
 }
 
 // ----------------------------------------------------------- TSpeedButton
@@ -1852,7 +1883,7 @@ void TestComponents::informationIsCaptionedWithTheTitleAndCentred()
     TMessageBox::Information(QStringLiteral("grades 테이블이 생성되었습니다"));
     QCOMPARE(answerer.boxes().size(), 1);
     const RecordedBox &box = answerer.boxes().first();
-    QCOMPARE(box.caption, TApplication::Title());
+    QCOMPARE(box.caption, ErrorText::Title());
     QCOMPARE(box.text, QStringLiteral("grades 테이블이 생성되었습니다"));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.buttons, QStringList({"OK"}));

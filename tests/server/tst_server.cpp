@@ -12,6 +12,7 @@
 #include "ConnectionRegistry.h"
 #include "DbError.h"
 #include "DbErrorCapture.h"
+#include "ErrorText.h"
 #include "MariaDbTestServer.h"
 #include "ModalBoxAnswerer.h"
 #include "OtherSession.h"
@@ -922,7 +923,7 @@ void ServerTest::createShowDrop()
     QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
     seen(boxes.boxes());
     QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
-    QCOMPARE(boxes.boxes().at(0).caption, TApplication::Title());
+    QCOMPARE(boxes.boxes().at(0).caption, ErrorText::Title());
     QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
     QVERIFY2(boxes.boxes().at(0).text.contains(QLatin1String("zero-length delimited identifier")),
              qPrintable(boxes.boxes().at(0).text));
@@ -1797,7 +1798,7 @@ void ServerTest::lostConnectionBetweenCommands()
         QCOMPARE(prompt.calls().size(), 2);
         return;
     }
-    QCOMPARE(failure.caption, TApplication::Title());
+    QCOMPARE(failure.caption, ErrorText::Title());
     QCOMPARE(failure.icon, QMessageBox::Critical);
     QVERIFY2(failure.text.contains(QLatin1String("connection"), Qt::CaseInsensitive)
                  || failure.text.contains(QLatin1String("server has gone away"), Qt::CaseInsensitive),
@@ -1883,7 +1884,7 @@ void ServerTest::gridPageAfterRestart()
     seen(boxes.boxes());
     qInfo("%s: page read after the restart: %s", qPrintable(kind), qPrintable(describeBoxes(boxes.boxes())));
     QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
-    QCOMPARE(boxes.boxes().at(0).caption, TApplication::Title());
+    QCOMPARE(boxes.boxes().at(0).caption, ErrorText::Title());
     QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
     QVERIFY2(boxes.boxes().at(0).text.contains(QLatin1String("connection"), Qt::CaseInsensitive),
              qPrintable(boxes.boxes().at(0).text));

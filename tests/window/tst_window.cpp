@@ -3,6 +3,7 @@
 // the create and delete commands end to end on a scratch SQLite copy of the
 // demo database, with every modal box answered and recorded.
 
+#include "ErrorText.h"
 #include "ModalBoxAnswerer.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
@@ -159,7 +160,7 @@ void click(TSpeedButton *button)
 // The top-level report of an error that left a click handler.
 void verifyErrorReport(const RecordedBox &box, const QString &expectedPart)
 {
-    QCOMPARE(box.caption, TApplication::Title());
+    QCOMPARE(box.caption, ErrorText::Title());
     QCOMPARE(box.caption, QStringLiteral("tst_window")); // the program file's own title
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QStringList({"OK"}));
@@ -169,7 +170,7 @@ void verifyErrorReport(const RecordedBox &box, const QString &expectedPart)
 
 void verifyInformation(const RecordedBox &box, const QString &text)
 {
-    QCOMPARE(box.caption, TApplication::Title());
+    QCOMPARE(box.caption, ErrorText::Title());
     QCOMPARE(box.text, text);
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.buttons, QStringList({"OK"}));

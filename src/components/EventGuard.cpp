@@ -1,0 +1,24 @@
+#include "EventGuard.h"
+
+#include "ErrorText.h"
+#include "TMessageBox.h"
+
+#include <exception>
+
+bool EventGuard::Run(const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception &error) {
+        Report(ErrorText::MessageOf(error));
+    } catch (...) {
+        Report(QStringLiteral("unknown error"));
+    }
+    return false;
+}
+
+void EventGuard::Report(const QString &message)
+{
+    TMessageBox::ErrorReport(ErrorText::Title(), ErrorText::WithFullStop(message));
+}
