@@ -198,7 +198,7 @@ void TDBGrid::rowsReplaced(bool fieldsChanged)
         resultChanged();
         return;
     }
-    TApplication::Guard([this] {
+    EventGuard::Run([this] {
         showWindow(m_model->top());
         m_model->rowsReplaced();
     });

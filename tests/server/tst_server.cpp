@@ -2872,7 +2872,7 @@ void ServerTest::commandGivesUpOnAHeldLock()
     const QList<RecordedBox> shown = click(boxes, button);
     QVERIFY2(shown.size() == (deleting ? 2 : 1), qPrintable(describeBoxes(shown)));
     const RecordedBox &report = shown.last();
-    QCOMPARE(report.caption, TApplication::Title());
+    QCOMPARE(report.caption, ErrorText::Title());
     QCOMPARE(report.icon, QMessageBox::Critical);
     QVERIFY2(report.text.startsWith(lockTimeoutSentence(2) + QLatin1Char('\n')), qPrintable(report.text));
     QVERIFY2(report.text.contains(lockTimeoutWords(kind), Qt::CaseInsensitive), qPrintable(report.text));
