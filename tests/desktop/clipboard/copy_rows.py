@@ -169,10 +169,8 @@ def copy_rows(session, program):
     press("Down", "Down", "Return")  # 복사, 머리글 포함 복사
     check_copy("every row with the titles", [titles] + rows)
 
-    close = next(a for a in walk(window.frame) if a.getRoleName() == "push button" and a.name == "닫기")
-    click(close)
-    status = wait_for("the program to end", lambda: session.process.poll() is not None and (session.process.returncode,))
-    expect("the program's exit status", status[0], 0)
+    click(window.close)
+    expect("the program's exit status", session.exit_status(), 0)
 
 
 def main():
