@@ -78,7 +78,7 @@ void GridCopy::refuse(qint64 lines, bool withTitles) const
     const QString selected = withTitles ? QStringLiteral("선택한 행이 머리글을 포함해 %1개여서 복사할 수 없습니다.")
                                         : QStringLiteral("선택한 행이 %1개여서 복사할 수 없습니다.");
     const QString limit = QStringLiteral("스프레드시트 한 시트에 들어가는 %1행까지만 복사할 수 있습니다.");
-    TMessageBox::ErrorBox(m_owner ? m_owner->window() : nullptr,
-                          selected.arg(korean.toString(lines)) + QLatin1Char('\n') + limit.arg(korean.toString(m_settings.maxLines)),
-                          TApplication::Title());
+    const QString text = selected.arg(korean.toString(lines)) + QLatin1Char('\n')
+                         + limit.arg(korean.toString(m_settings.maxLines));
+    TMessageBox::ErrorBox(m_owner ? m_owner->window() : nullptr, text, TApplication::Title());
 }

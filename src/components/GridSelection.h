@@ -36,7 +36,6 @@ public:
 
     qint64 firstRow() const { return qMin(m_anchor.row, m_end.row); }
     qint64 lastRow() const { return qMax(m_anchor.row, m_end.row); }
-    qint64 rowCount() const { return isEmpty() ? 0 : lastRow() - firstRow() + 1; }
     // The shown columns selected, of a grid showing `columns` columns.
     int firstColumn(int columns) const;
     int lastColumn(int columns) const;

@@ -339,8 +339,9 @@ void TDBGrid::moveToColumn(int visualColumn)
 
 bool TDBGrid::handleKey(const QKeyEvent &event)
 {
-    // Copy and select all come as shortcuts of the grid's actions; they get
-    // here only while those are disabled, and the view would copy a cell.
+    // Copy and select all come as shortcuts of the grid's actions and get
+    // here only while those are disabled: the view would copy a cell. The
+    // result is read-only: nothing is pasted into it or cut from it.
     if (event.matches(QKeySequence::Copy) || event.matches(QKeySequence::SelectAll)
         || event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut))
         return true;

@@ -247,6 +247,15 @@ struct GridBench
         return cellRect(shownRow, view()->horizontalHeader()->logicalIndex(visualColumn)).center();
     }
 
+    // The grid's context menu, asked for on a shown cell as a right click asks.
+    QMenu *openContextMenu(int shownRow, int visualColumn) const
+    {
+        const QPoint at = cellCentre(shownRow, visualColumn);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, view()->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(view()->viewport(), &request);
+        return grid->findChild<QMenu *>();
+    }
+
     // The middle of a shown row's place in the indicator column.
     QPoint indicatorCentre(int shownRow) const
     {
@@ -1924,9 +1933,7 @@ void TestComponents::copyPutsTextAndATable()
     if (how == QLatin1String("Ctrl+C")) {
         QTest::keyClick(bench.view(), Qt::Key_C, Qt::ControlModifier);
     } else {
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, bench.cellCentre(0, 0));
-        QCoreApplication::sendEvent(bench.view()->viewport(), &request);
-        auto *menu = bench.grid->findChild<QMenu *>();
+        QMenu *menu = bench.openContextMenu(0, 0);
         QVERIFY(menu && menu->isVisible());
         const QList<QAction *> entries = menu->actions();
         const auto entry = std::find_if(entries.begin(), entries.end(), [&](QAction *a) { return a->text() == how; });
@@ -1947,9 +1954,7 @@ void TestComponents::contextMenuOffersCopyAndSelectAll()
     GridBench bench(600);
     QVERIFY(QTest::qWaitForWindowActive(&bench.window));
     bench.query.Open();
-    QContextMenuEvent request(QContextMenuEvent::Mouse, bench.cellCentre(2, 1));
-    QCoreApplication::sendEvent(bench.view()->viewport(), &request);
-    auto *menu = bench.grid->findChild<QMenu *>();
+    QMenu *menu = bench.openContextMenu(2, 1);
     QVERIFY(menu && menu->isVisible());
     QStringList entries, keys;
     for (QAction *action : menu->actions()) {
