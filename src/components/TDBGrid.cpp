@@ -1,13 +1,18 @@
 #include "TDBGrid.h"
 
+#include "ErrorText.h"
 #include "EventGuard.h"
+#include "GridCopy.h"
 #include "TDBGridModel.h"
 #include "TDataSource.h"
 #include "TQuery.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -16,24 +21,6 @@
 namespace {
 const int wheelRows = 3;
 const int maximumInitialColumnWidth = 200;
-
-// Keeps a flag set while the grid itself moves the view, so that the moves do
-// not come back to the dataset.
-class SyncGuard
-{
-public:
-    explicit SyncGuard(bool &flag)
-        : m_flag(flag)
-        , m_previous(flag)
-    {
-        m_flag = true;
-    }
-    ~SyncGuard() { m_flag = m_previous; }
-
-private:
-    bool &m_flag;
-    bool m_previous;
-};
 
 // The view inside the grid. QAbstractItemView jumps to the next row whose
 // text starts with a typed (or composed) letter and turns input methods off
@@ -72,7 +59,9 @@ TDBGrid::TDBGrid(QWidget *parent)
     m_view->setFrameStyle(QFrame::NoFrame);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The grid keeps its selection itself, in result rows (m_selection), and
+    // shows it in the view; the view selects nothing on its own.
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_view->setDragDropMode(QAbstractItemView::NoDragDrop);
     m_view->setTabKeyNavigation(true);
@@ -94,12 +83,43 @@ TDBGrid::TDBGrid(QWidget *parent)
 
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
+    indicator->viewport()->installEventFilter(this);
+    createActions();
     m_scrollBar->setRange(0, 0);
     m_scrollBar->setFocusPolicy(Qt::NoFocus);
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &TDBGrid::scrolledTo);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBGrid::viewCurrentChanged);
     connect(m_model, &TDBGridModel::readFailed, this, &TDBGrid::readFailed, Qt::QueuedConnection);
     connect(m_model, &TDBGridModel::indicatorMoved, indicator->viewport(), qOverload<>(&QWidget::update));
+    // Reordered columns would put a selection of shown columns on other
+    // fields: it starts again at the current cell.
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, this, &TDBGrid::followCurrentCell);
+}
+
+// The context menu's entries, whose shortcuts work wherever the grid has the focus.
+void TDBGrid::createActions()
+{
+    m_copy = new QAction(QStringLiteral("복사"), this);
+    m_copy->setShortcuts(QKeySequence::Copy);
+    connect(m_copy, &QAction::triggered, this, [this] { copySelection(false); });
+    m_copyWithTitles = new QAction(QStringLiteral("머리글 포함 복사"), this);
+    connect(m_copyWithTitles, &QAction::triggered, this, [this] { copySelection(true); });
+    m_selectAll = new QAction(QStringLiteral("모두 선택"), this);
+    m_selectAll->setShortcuts(QKeySequence::SelectAll);
+    connect(m_selectAll, &QAction::triggered, this, &TDBGrid::selectAll);
+
+    m_menu = new QMenu(this);
+    for (QAction *action : {m_copy, m_copyWithTitles, m_selectAll}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        m_view->addAction(action);
+        m_menu->addAction(action);
+    }
+    for (QAbstractScrollArea *area : std::initializer_list<QAbstractScrollArea *>{m_view, m_view->verticalHeader()}) {
+        area->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(area, &QWidget::customContextMenuRequested, this,
+                [this, area](QPoint position) { m_menu->popup(area->viewport()->mapToGlobal(position)); });
+    }
+    updateActions();
 }
 
 // The row indicator takes its colours from the palette: drawn again when it changes.
@@ -152,12 +172,16 @@ int TDBGrid::fullyVisibleRows() const
 
 void TDBGrid::resultChanged()
 {
-    SyncGuard sync(m_syncing);
+    const QScopedValueRollback sync(m_syncing, true);
     m_model->setDataSet(dataSet());
     m_scrollBar->setRange(0, 0);
+    m_currentColumn = 0;
+    m_selection.clear();
+    updateActions();
     TQuery *query = dataSet();
     if (!query || !query->Active())
         return;
+    moveSelectionToCurrentCell();
     showWindow(0);
     // Sized from the rows on screen only, with room for longer values further down.
     m_view->resizeColumnsToContents();
@@ -167,7 +191,15 @@ void TDBGrid::resultChanged()
     updateScrollRange();
 }
 
+// The selection moves first: painted as the rows on show change, it would
+// otherwise be painted a second time, a step behind.
 void TDBGrid::currentRowChanged()
+{
+    moveSelectionToCurrentCell();
+    showCurrentRow();
+}
+
+void TDBGrid::showCurrentRow()
 {
     TQuery *query = dataSet();
     if (!query || !query->Active())
@@ -184,6 +216,7 @@ void TDBGrid::currentRowChanged()
 
 void TDBGrid::knownRowsChanged()
 {
+    updateActions();
     updateScrollRange();
     TQuery *query = dataSet();
     if (query && query->Active() && !m_syncing)
@@ -209,7 +242,7 @@ void TDBGrid::updateScrollRange()
     TQuery *query = dataSet();
     const qint64 known = query && query->Active() ? query->KnownRowCount() : 0;
     const qint64 last = qMax<qint64>(0, known - fullyVisibleRows());
-    SyncGuard sync(m_syncing);
+    const QScopedValueRollback sync(m_syncing, true);
     m_scrollBar->setRange(0, int(qMin<qint64>(last, std::numeric_limits<int>::max())));
     m_scrollBar->setPageStep(fullyVisibleRows());
     m_scrollBar->setValue(int(qMin<qint64>(m_model->top(), m_scrollBar->maximum())));
@@ -219,7 +252,7 @@ void TDBGrid::updateScrollRange()
 // has to go to the engine.
 void TDBGrid::showWindow(qint64 top)
 {
-    SyncGuard sync(m_syncing);
+    const QScopedValueRollback sync(m_syncing, true);
     TQuery *query = dataSet();
     if (!query || !query->Active()) {
         m_model->setWindow(0, 0);
@@ -236,11 +269,11 @@ void TDBGrid::showWindow(qint64 top)
         m_scrollBar->setValue(int(qMin<qint64>(top, m_scrollBar->maximum())));
 
     const qint64 current = query->RecNo();
-    const int column = qMax(0, m_view->currentIndex().column());
     if (current >= top && current < top + rows && m_model->columnCount() > 0)
-        m_view->setCurrentIndex(m_model->index(int(current - top), qMin(column, m_model->columnCount() - 1)));
-    else // the highlight too: it would stay on the window's row, now another result row
-        m_view->selectionModel()->clear();
+        m_view->setCurrentIndex(m_model->index(int(current - top), m_currentColumn));
+    else // it would stay on the window's row, now another result row
+        m_view->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    paintSelection();
 }
 
 void TDBGrid::scrolledTo(int top)
@@ -264,8 +297,10 @@ void TDBGrid::viewCurrentChanged()
     const QModelIndex current = m_view->currentIndex();
     if (!current.isValid())
         return;
+    m_currentColumn = current.column();
     const qint64 target = m_model->top() + current.row();
     moveDataSet([target](TQuery &query) { query.MoveBy(target - query.RecNo()); });
+    followCurrentCell();
 }
 
 void TDBGrid::moveDataSet(const std::function<void(TQuery &)> &move)
@@ -295,64 +330,92 @@ bool TDBGrid::moveToNeighbourCell(bool forward)
     const QHeaderView *titles = m_view->horizontalHeader();
     const int next = titles->visualIndex(current.column()) + (forward ? 1 : -1);
     if (next >= 0 && next < columns) {
-        showColumn(titles->logicalIndex(next));
+        moveToColumn(next);
         return true;
     }
     const qint64 row = query->RecNo();
     moveDataSet([forward](TQuery &q) { forward ? q.Next() : q.Prior(); });
     if (query->RecNo() == row)
         return false;
-    showColumn(titles->logicalIndex(forward ? 0 : columns - 1));
+    moveToColumn(forward ? 0 : columns - 1);
     return true;
 }
 
-void TDBGrid::showColumn(int column)
+// Makes the cell of the current row in a shown column current, bringing the
+// current row back into view.
+void TDBGrid::moveToColumn(int visualColumn)
 {
-    SyncGuard sync(m_syncing);
-    const QModelIndex current = m_view->currentIndex();
-    if (current.isValid())
-        m_view->setCurrentIndex(m_model->index(current.row(), column));
+    const int columns = m_model->columnCount();
+    if (columns == 0)
+        return;
+    m_currentColumn = m_view->horizontalHeader()->logicalIndex(qBound(0, visualColumn, columns - 1));
+    moveSelectionToCurrentCell();
+    EventGuard::Run([this] { showCurrentRow(); });
 }
 
-bool TDBGrid::handleKey(int key, Qt::KeyboardModifiers modifiers)
+bool TDBGrid::handleKey(const QKeyEvent &event)
 {
-    const bool control = modifiers & Qt::ControlModifier;
-    switch (key) {
+    // Copy and select all come as shortcuts of the grid's actions and get
+    // here only while those are disabled: the view would copy a cell. The
+    // result is read-only: nothing is pasted into it or cut from it.
+    if (event.matches(QKeySequence::Copy) || event.matches(QKeySequence::SelectAll)
+        || event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut))
+        return true;
+    const bool control = event.modifiers() & Qt::ControlModifier;
+    const bool shift = event.modifiers() & Qt::ShiftModifier;
+    switch (event.key()) {
     case Qt::Key_Tab:
-        tabKey(!(modifiers & Qt::ShiftModifier), control);
+        tabKey(!shift, control);
         return true;
     case Qt::Key_Backtab:
         tabKey(false, control);
-        return true;
-    case Qt::Key_Up: moveDataSet([](TQuery &q) { q.Prior(); }); return true;
-    case Qt::Key_Down: moveDataSet([](TQuery &q) { q.Next(); }); return true;
-    case Qt::Key_PageUp: moveDataSet([this](TQuery &q) { q.MoveBy(-fullyVisibleRows()); }); return true;
-    case Qt::Key_PageDown: moveDataSet([this](TQuery &q) { q.MoveBy(fullyVisibleRows()); }); return true;
-    case Qt::Key_Home:
-        if (!control)
-            return false;
-        moveDataSet([](TQuery &q) { q.First(); });
-        return true;
-    case Qt::Key_End:
-        if (!control)
-            return false;
-        moveDataSet([](TQuery &q) { q.Last(); });
         return true;
     case Qt::Key_Insert:
     case Qt::Key_Delete:
         return true; // the result is read-only: no row is inserted or deleted
     default:
-        return false;
+        break;
     }
+    const QScopedValueRollback selecting(m_selectionMove, shift ? SelectionMove::Extend : SelectionMove::Collapse);
+    return moveKey(event.key(), control);
+}
+
+// The keys that move the current cell; with Shift they extend the selection.
+bool TDBGrid::moveKey(int key, bool control)
+{
+    const int column = m_view->horizontalHeader()->visualIndex(m_currentColumn);
+    switch (key) {
+    case Qt::Key_Up: moveDataSet([](TQuery &q) { q.Prior(); }); break;
+    case Qt::Key_Down: moveDataSet([](TQuery &q) { q.Next(); }); break;
+    case Qt::Key_PageUp: moveDataSet([this](TQuery &q) { q.MoveBy(-fullyVisibleRows()); }); break;
+    case Qt::Key_PageDown: moveDataSet([this](TQuery &q) { q.MoveBy(fullyVisibleRows()); }); break;
+    case Qt::Key_Home:
+        if (control)
+            moveDataSet([](TQuery &q) { q.First(); });
+        else
+            moveToColumn(0);
+        break;
+    case Qt::Key_End:
+        if (control)
+            moveDataSet([](TQuery &q) { q.Last(); });
+        else
+            moveToColumn(m_model->columnCount() - 1);
+        break;
+    case Qt::Key_Left: moveToColumn(column - 1); break;
+    case Qt::Key_Right: moveToColumn(column + 1); break;
+    default: return false;
+    }
+    followCurrentCell(); // also when the dataset did not move
+    return true;
 }
 
 bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (handleKey(key->key(), key->modifiers()))
-            return true;
-    }
+    if (watched == m_view && event->type() == QEvent::KeyPress && handleKey(*static_cast<QKeyEvent *>(event)))
+        return true;
+    const bool onCells = watched == m_view->viewport();
+    if ((onCells || watched == m_view->verticalHeader()->viewport()) && mouseEvent(event, !onCells))
+        return true;
     if (watched == m_view->viewport() && event->type() == QEvent::Resize)
         EventGuard::Run([this] {
             showWindow(m_model->top());
@@ -380,4 +443,174 @@ void TDBGrid::readFailed(const QString &message)
         query->Close();
     EventGuard::Report(message);
     m_readFailed = false;
+}
+
+// A press on a cell makes it current and starts a selection there (with
+// Shift, extends the selection to it); a press on the row indicator does the
+// same with whole rows; moving with the button held extends the selection.
+// The view never sees these, so it selects nothing and starts no drag.
+bool TDBGrid::mouseEvent(QEvent *event, bool onIndicator)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return mousePressed(*static_cast<QMouseEvent *>(event), onIndicator);
+    case QEvent::MouseMove: {
+        const auto *move = static_cast<QMouseEvent *>(event);
+        if (m_drag == Drag::None || !(move->buttons() & Qt::LeftButton))
+            return false;
+        goToCell(cellAt(move->position().toPoint(), onIndicator),
+                 m_drag == Drag::Rows ? SelectionMove::ExtendRows : SelectionMove::Extend);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_drag = Drag::None;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TDBGrid::mousePressed(const QMouseEvent &event, bool onIndicator)
+{
+    m_view->setFocus(Qt::MouseFocusReason);
+    const QPoint position = event.position().toPoint();
+    const int shownRow = m_view->rowAt(position.y());
+    if (shownRow < 0 || (!onIndicator && m_view->columnAt(position.x()) < 0))
+        return true; // past the last row or column: no cell there
+    const GridSelection::Cell cell = cellAt(position, onIndicator);
+    const bool extend = event.modifiers() & Qt::ShiftModifier;
+    if (event.button() == Qt::LeftButton) {
+        m_drag = onIndicator ? Drag::Rows : Drag::Cells;
+        if (onIndicator)
+            goToCell(cell, extend ? SelectionMove::ExtendRows : SelectionMove::SelectRows);
+        else
+            goToCell(cell, extend ? SelectionMove::Extend : SelectionMove::Collapse);
+    } else if (event.button() == Qt::RightButton && !m_selection.contains(cell, m_model->columnCount())) {
+        // The context menu then acts on the cell (or row) clicked.
+        goToCell(cell, onIndicator ? SelectionMove::SelectRows : SelectionMove::Collapse);
+    }
+    return true;
+}
+
+// The cell under a point of the view (or of the indicator column: the
+// current row's column there). A point past an edge gives the cell just
+// beyond it, so that a drag over the edge scrolls on.
+GridSelection::Cell TDBGrid::cellAt(QPoint position, bool onIndicator) const
+{
+    const int full = fullyVisibleRows();
+    const int shownRow = m_view->rowAt(position.y());
+    const int rowOffset = position.y() < 0 ? -1 : shownRow < 0 ? full : qMin(shownRow, full);
+
+    const QHeaderView *titles = m_view->horizontalHeader();
+    const int width = m_view->viewport()->width();
+    int column = titles->visualIndex(m_currentColumn);
+    if (!onIndicator && position.x() < 0)
+        column = titles->visualIndexAt(0) - 1;
+    else if (!onIndicator && position.x() >= width)
+        column = titles->visualIndexAt(width - 1) + 1;
+    else if (!onIndicator)
+        column = titles->visualIndexAt(position.x());
+    if (column < 0 && !onIndicator && position.x() >= 0) // right of the last column
+        column = m_model->columnCount() - 1;
+    return {m_model->top() + rowOffset, qBound(0, column, qMax(0, m_model->columnCount() - 1))};
+}
+
+// Makes `cell` current, moving the dataset there, and changes the selection as `move` says.
+void TDBGrid::goToCell(GridSelection::Cell cell, SelectionMove move)
+{
+    TQuery *query = dataSet();
+    const int columns = m_model->columnCount();
+    if (!query || !query->Active() || query->KnownRowCount() == 0 || columns == 0)
+        return;
+    const QScopedValueRollback selecting(m_selectionMove, move);
+    m_currentColumn = m_view->horizontalHeader()->logicalIndex(qBound(0, cell.column, columns - 1));
+    const qint64 row = qBound<qint64>(0, cell.row, query->KnownRowCount() - 1);
+    moveDataSet([row](TQuery &q) { q.MoveBy(row - q.RecNo()); });
+    moveSelectionToCurrentCell();
+    EventGuard::Run([this] { showCurrentRow(); });
+}
+
+void TDBGrid::followCurrentCell()
+{
+    moveSelectionToCurrentCell();
+    paintSelection();
+}
+
+// The selection after the current cell moved: from the anchor to it when
+// extending, otherwise only it (or its row).
+void TDBGrid::moveSelectionToCurrentCell()
+{
+    TQuery *query = dataSet();
+    if (!query || !query->Active() || query->RecNo() < 0) {
+        m_selection.clear();
+    } else {
+        const GridSelection::Cell current{query->RecNo(), m_view->horizontalHeader()->visualIndex(m_currentColumn)};
+        switch (m_selectionMove) {
+        case SelectionMove::Collapse: m_selection.collapseTo(current); break;
+        case SelectionMove::Extend: m_selection.extendTo(current); break;
+        case SelectionMove::SelectRows: m_selection.selectRows(current); break;
+        case SelectionMove::ExtendRows: m_selection.extendRowsTo(current); break;
+        }
+    }
+}
+
+// The part of the selection among the rows on show, as the view's selection.
+void TDBGrid::paintSelection()
+{
+    QItemSelection shown;
+    const qint64 top = m_model->top();
+    const int columns = m_model->columnCount();
+    const qint64 first = qMax(m_selection.firstRow(), top);
+    const qint64 last = qMin(m_selection.lastRow(), top + m_model->rowCount() - 1);
+    if (!m_selection.isEmpty() && first <= last) {
+        const QHeaderView *titles = m_view->horizontalHeader();
+        for (int visual = m_selection.firstColumn(columns); visual <= m_selection.lastColumn(columns); ++visual) {
+            const int column = titles->logicalIndex(visual);
+            shown.select(m_model->index(int(first - top), column), m_model->index(int(last - top), column));
+        }
+    }
+    m_view->selectionModel()->select(shown, QItemSelectionModel::ClearAndSelect);
+}
+
+void TDBGrid::selectAll()
+{
+    EventGuard::Run([this] {
+        if (TQuery *query = dataSet(); query && query->Active()) {
+            m_selection.selectAll(query->RecordCount());
+            paintSelection();
+        }
+    });
+}
+
+// The selected cells, in the columns' shown order, onto the clipboard. A
+// failed read means the result is gone, as when a cell cannot be shown.
+void TDBGrid::copySelection(bool withTitles)
+{
+    TQuery *query = dataSet();
+    const int columnCount = m_model->columnCount();
+    if (!query || !query->Active() || m_selection.isEmpty() || columnCount == 0)
+        return;
+    QList<int> columns;
+    QStringList titles;
+    for (int visual = m_selection.firstColumn(columnCount); visual <= m_selection.lastColumn(columnCount); ++visual) {
+        const int column = m_view->horizontalHeader()->logicalIndex(visual);
+        columns << column;
+        if (withTitles)
+            titles << m_model->headerData(column, Qt::Horizontal).toString();
+    }
+    try {
+        GridCopy(*query, this).copy(m_selection.firstRow(), m_selection.lastRow(), columns, titles);
+    } catch (const std::exception &error) {
+        readFailed(ErrorText::MessageOf(error));
+    }
+}
+
+// Only a result with rows has anything to select or copy.
+void TDBGrid::updateActions()
+{
+    const TQuery *query = dataSet();
+    const bool hasRows = query && query->Active() && query->KnownRowCount() > 0;
+    for (QAction *action : {m_copy, m_copyWithTitles, m_selectAll})
+        action->setEnabled(hasRows);
 }

@@ -16,8 +16,9 @@ QIcon indicatorIcon(const QPalette &palette)
         painter.drawPolygon(QPolygonF({QPointF(2, 1), QPointF(7, 5), QPointF(2, 9)}));
     });
 }
+} // namespace
 
-QString displayText(const QVariant &value)
+QString TDBGridModel::displayText(const QVariant &value)
 {
     if (value.isNull())
         return {};
@@ -25,7 +26,6 @@ QString displayText(const QVariant &value)
         return QString::number(value.toDouble(), 'g', 15);
     return value.toString();
 }
-} // namespace
 
 TDBGridModel::TDBGridModel(QObject *parent)
     : QAbstractTableModel(parent)

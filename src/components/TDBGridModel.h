@@ -33,6 +33,9 @@ public:
 
     qint64 top() const { return m_top; }
 
+    // A value as a cell shows it; a copy of the cells shows the same.
+    static QString displayText(const QVariant &value);
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

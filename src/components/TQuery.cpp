@@ -192,6 +192,24 @@ void TQuery::MoveBy(qint64 distance)
         moveTo(m_knownRows - 1, false, true);
 }
 
+qint64 TQuery::RecordCount()
+{
+    if (!Active())
+        return 0;
+    if (!m_rowCountComplete) {
+        WaitCursor wait;
+        learnRowCount(m_result->rowCount(), true);
+    }
+    return m_knownRows;
+}
+
+std::vector<ResultRow> TQuery::ReadRows(qint64 start, int count)
+{
+    if (!Active() || start < 0 || count <= 0)
+        return {};
+    return m_result->rows(start, count);
+}
+
 void TQuery::FetchRowsUpTo(qint64 row)
 {
     if (Active())

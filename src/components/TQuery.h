@@ -90,12 +90,21 @@ public:
     // Rows known to exist so far, and whether that is all of them.
     qint64 KnownRowCount() const { return m_knownRows; }
     bool RowCountComplete() const { return m_rowCountComplete; }
+    // The number of rows of the result, asked of the engine when not known
+    // yet; the current row stays. 0 when closed. Throws DbError.
+    qint64 RecordCount();
 
     // Makes sure the rows up to `row` are known, as far as the result has them.
     void FetchRowsUpTo(qint64 row);
 
     // A cell of the result; reads its page when needed. Throws DbError.
     QVariant Value(qint64 row, int column);
+
+    // Up to `count` rows from result row `start`, read from the engine and
+    // not kept: a caller that walks many rows once (a copy) leaves the pages
+    // kept for the rows on show as they are. Fewer rows past the end; none
+    // when closed. Throws DbError.
+    std::vector<ResultRow> ReadRows(qint64 start, int count);
 
     // The rows a view shows: when one of them needs a page read, the other
     // pages they need come along in the same read (one statement, not one

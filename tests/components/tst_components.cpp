@@ -3,6 +3,7 @@
 // boxes answered by ModalBoxAnswerer.
 
 #include "DbError.h"
+#include "GridCopy.h"
 #include "ModalBoxAnswerer.h"
 #include "ResultSet.h"
 #include "ErrorText.h"
@@ -29,6 +30,11 @@
 #include <QWindow>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -236,6 +242,29 @@ struct GridBench
     }
 
     QRect cellRect(int row, int column) const { return view()->visualRect(model()->index(row, column)); }
+
+    // The middle of a shown cell, its column counted as the titles show them.
+    QPoint cellCentre(int shownRow, int visualColumn) const
+    {
+        return cellRect(shownRow, view()->horizontalHeader()->logicalIndex(visualColumn)).center();
+    }
+
+    // The grid's context menu, asked for on a shown cell as a right click asks.
+    QMenu *openContextMenu(int shownRow, int visualColumn) const
+    {
+        const QPoint at = cellCentre(shownRow, visualColumn);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, view()->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(view()->viewport(), &request);
+        return grid->findChild<QMenu *>();
+    }
+
+    // The middle of a shown row's place in the indicator column.
+    QPoint indicatorCentre(int shownRow) const
+    {
+        const QHeaderView *indicator = view()->verticalHeader();
+        return {indicator->width() / 2,
+                indicator->sectionViewportPosition(shownRow) + indicator->sectionSize(shownRow) / 2};
+    }
 };
 
 // The grid shows the dataset's current row: it is within the shown rows,
@@ -259,6 +288,136 @@ void verifyGridFollowsDataSet(const GridBench &bench)
     QCOMPARE(bench.model()->index(shownRow, 0).data().toLongLong(), current);
     QCOMPARE(bench.model()->index(shownRow, 1).data().toString(), QStringLiteral("row %1").arg(current));
 }
+
+// The numbers tables' rows as the grid copies them as text: one line per row
+// with the fields named ("n", "label"), in that order, separated by tabs.
+QString numbersText(qint64 first, qint64 last, const QStringList &fields)
+{
+    QString text;
+    for (qint64 row = first; row <= last; ++row) {
+        QStringList cells;
+        for (const QString &field : fields)
+            cells << (field == QLatin1String("n") ? QString::number(row) : QStringLiteral("row %1").arg(row));
+        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+// Something on the clipboard before a copy, to see whether the copy replaced it.
+void putMarkerOnClipboard()
+{
+    auto marker = std::make_unique<QMimeData>();
+    marker->setText(QStringLiteral("before"));
+    marker->setHtml(QStringLiteral("<p>before</p>"));
+    QGuiApplication::clipboard()->setMimeData(marker.release());
+}
+
+bool clipboardHoldsTheMarker()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->text() == QLatin1String("before") && data->html() == QLatin1String("<p>before</p>");
+}
+
+// The shown cells that the view paints as selected, as "shown row,column" (the model's column).
+QStringList paintedSelection(const GridBench &bench)
+{
+    QStringList cells;
+    for (const QModelIndex &index : bench.view()->selectionModel()->selectedIndexes())
+        cells << QStringLiteral("%1,%2").arg(index.row()).arg(index.column());
+    cells.sort();
+    return cells;
+}
+
+// The shown cells of result rows `first` to `last` in the columns `fields`.
+QStringList shownCellsOf(const GridBench &bench, qint64 first, qint64 last, const QStringList &fields)
+{
+    QStringList cells;
+    const qint64 top = bench.model()->top();
+    for (qint64 row = qMax(first, top); row <= qMin(last, top + bench.model()->rowCount() - 1); ++row)
+        for (const QString &field : fields)
+            cells << QStringLiteral("%1,%2").arg(row - top).arg(bench.titles().indexOf(field));
+    cells.sort();
+    return cells;
+}
+
+// Drives the grid as its user does, from words separated by blanks: a key
+// as QKeySequence spells it ("Shift+Down", "Ctrl+A"), or a mouse action on
+// a shown row and column (as the titles show them): "click:R,C",
+// "shiftclick:R,C", "drag:R,C>R,C", "indicator:R", "shiftindicator:R",
+// "indicatordrag:R>R", and "swap" to swap the first two columns.
+void drive(GridBench &bench, const QString &actions)
+{
+    QWidget *cells = bench.view()->viewport();
+    QWidget *indicator = bench.view()->verticalHeader()->viewport();
+    const auto numbers = [](const QString &text) {
+        QList<int> values;
+        for (const QString &part : text.split(QRegularExpression(QStringLiteral("[,>]"))))
+            values << part.toInt();
+        return values;
+    };
+    for (const QString &action : actions.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString verb = action.section(QLatin1Char(':'), 0, 0);
+        const QList<int> at = numbers(action.section(QLatin1Char(':'), 1));
+        if (verb == QLatin1String("click") || verb == QLatin1String("shiftclick")) {
+            const Qt::KeyboardModifiers shift = verb == QLatin1String("shiftclick") ? Qt::ShiftModifier : Qt::NoModifier;
+            QTest::mouseClick(cells, Qt::LeftButton, shift, bench.cellCentre(at[0], at[1]));
+        } else if (verb == QLatin1String("drag")) {
+            QTest::mousePress(cells, Qt::LeftButton, {}, bench.cellCentre(at[0], at[1]));
+            QTest::mouseMove(cells, bench.cellCentre(at[2], at[3]));
+            QTest::mouseRelease(cells, Qt::LeftButton, {}, bench.cellCentre(at[2], at[3]));
+        } else if (verb == QLatin1String("indicator") || verb == QLatin1String("shiftindicator")) {
+            const Qt::KeyboardModifiers shift = verb == QLatin1String("shiftindicator") ? Qt::ShiftModifier : Qt::NoModifier;
+            QTest::mouseClick(indicator, Qt::LeftButton, shift, bench.indicatorCentre(at[0]));
+        } else if (verb == QLatin1String("indicatordrag")) {
+            QTest::mousePress(indicator, Qt::LeftButton, {}, bench.indicatorCentre(at[0]));
+            QTest::mouseMove(indicator, bench.indicatorCentre(at[1]));
+            QTest::mouseRelease(indicator, Qt::LeftButton, {}, bench.indicatorCentre(at[1]));
+        } else if (verb == QLatin1String("swap")) {
+            bench.view()->horizontalHeader()->moveSection(0, 1);
+        } else {
+            const QKeyCombination key = QKeySequence::fromString(action)[0];
+            QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(action));
+            QTest::keyClick(bench.view(), key.key(), key.keyboardModifiers());
+        }
+    }
+}
+
+// Watches for the progress box of a copy: records what it shows and, when
+// asked, presses its cancel button as soon as it is on screen.
+class ProgressBoxWatcher : public QObject
+{
+public:
+    explicit ProgressBoxWatcher(bool cancel)
+        : m_cancel(cancel)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    int shown = 0;
+    QString label;
+    QString button;
+    Qt::WindowModality modality = Qt::NonModal;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QProgressDialog *>(watched);
+        if (!box || event->type() != QEvent::Show)
+            return false;
+        ++shown;
+        label = box->findChild<QLabel *>()->text();
+        QPushButton *cancel = box->findChild<QPushButton *>();
+        button = cancel->text();
+        modality = box->windowModality();
+        // Pressed once the box is up and the copy goes on.
+        if (m_cancel)
+            QMetaObject::invokeMethod(cancel, &QPushButton::click, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    bool m_cancel;
+};
 
 // A widget whose key handler fails, to test the last line of defence.
 class FailingWidget : public QWidget
@@ -345,6 +504,23 @@ private slots:
     void eachMovePaintsTheCellsOnce_data();
     void eachMovePaintsTheCellsOnce();
     void closingTheQueryEmptiesGridAndNavigator();
+
+    // TDBGrid: selecting and copying
+    void gridSelectsAndCopies_data();
+    void gridSelectsAndCopies();
+    void draggingPastTheLastRowScrollsOn();
+    void selectingEverythingAsksForTheCountAndKeepsTheCurrentRow();
+    void copyPutsTextAndATable_data();
+    void copyPutsTextAndATable();
+    void contextMenuOffersCopyAndSelectAll();
+    void contextMenuActsOnTheCellClicked();
+    void nothingIsCopiedFromAClosedOrEmptyResult();
+    void copyBeyondASheetIsRefused();
+    void copyRefusalCountsTheRowsAndTheLimit_data();
+    void copyRefusalCountsTheRowsAndTheLimit();
+    void longCopyShowsProgressAndCanBeCancelled_data();
+    void longCopyShowsProgressAndCanBeCancelled();
+    void failedReadDuringACopyIsReportedAndCopiesNothing();
 
     // ErrorText
     void titleOf_data();
@@ -1105,6 +1281,10 @@ void TestComponents::gridRefusesEditing_data()
     QTest::newRow("double click") << "doubleclick" << 1;
     QTest::newRow("composed input") << "compose:r" << 1;
     QTest::newRow("composed Korean input") << "compose:한" << 1;
+    QTest::newRow("Ctrl+V pastes nothing") << "keys:Ctrl+V" << 1;
+    QTest::newRow("Shift+Insert pastes nothing") << "keys:Shift+Ins" << 0;
+    QTest::newRow("Ctrl+X cuts nothing") << "keys:Ctrl+X" << 1;
+    QTest::newRow("Shift+Delete cuts nothing") << "keys:Shift+Del" << 1;
 }
 
 void TestComponents::gridRefusesEditing()
@@ -1125,6 +1305,7 @@ void TestComponents::gridRefusesEditing()
     QCOMPARE(currentBefore.column(), column);
 
     QTableView *view = bench.view();
+    QGuiApplication::clipboard()->setText(QStringLiteral("row 9"));
     if (action.startsWith(QLatin1String("type:"))) {
         QTest::keyClicks(view, action.mid(5));
     } else if (action == QLatin1String("key:Delete")) {
@@ -1141,6 +1322,9 @@ void TestComponents::gridRefusesEditing()
         QTest::keyClick(view, Qt::Key_Backspace);
     } else if (action == QLatin1String("doubleclick")) {
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, bench.cellRect(5, column).center());
+    } else if (action.startsWith(QLatin1String("keys:"))) {
+        const QKeyCombination key = QKeySequence::fromString(action.mid(5))[0];
+        QTest::keyClick(view, key.key(), key.keyboardModifiers());
     } else if (action.startsWith(QLatin1String("compose:"))) {
         QInputMethodEvent preedit(action.mid(8), {});
         QCoreApplication::sendEvent(view, &preedit);
@@ -1548,6 +1732,452 @@ void TestComponents::closingTheQueryEmptiesGridAndNavigator()
     QCOMPARE(bench.model()->rowCount(), 3);
     QCOMPARE(bench.model()->index(0, 0).data().toString(), QStringLiteral("row 2"));
     QCOMPARE(navigatorState(*bench.navigator), QStringLiteral("..NL"));
+}
+
+// ------------------------------------------------- TDBGrid: select and copy
+
+void TestComponents::gridSelectsAndCopies_data()
+{
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<int>("startColumn"); // as shown
+    QTest::addColumn<QString>("actions"); // see drive()
+    QTest::addColumn<qint64>("current");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("last");
+    QTest::addColumn<QStringList>("fields"); // selected, as shown
+
+    const QStringList n{"n"}, label{"label"}, both{"n", "label"}, swapped{"label", "n"};
+    QTest::newRow("Shift+Down extends down") << qint64(2) << 0 << "Shift+Down Shift+Down Shift+Down" << qint64(5)
+                                             << qint64(2) << qint64(5) << n;
+    QTest::newRow("Shift+Up extends up") << qint64(4) << 1 << "Shift+Up Shift+Up" << qint64(2) << qint64(2)
+                                         << qint64(4) << label;
+    QTest::newRow("Shift+Right extends right") << qint64(3) << 0 << "Shift+Right" << qint64(3) << qint64(3)
+                                               << qint64(3) << both;
+    QTest::newRow("Shift+Left, then Shift+Down") << qint64(3) << 1 << "Shift+Left Shift+Down" << qint64(4)
+                                                 << qint64(3) << qint64(4) << both;
+    QTest::newRow("Shift+Home extends to the first column") << qint64(3) << 1 << "Shift+Home" << qint64(3)
+                                                            << qint64(3) << qint64(3) << both;
+    QTest::newRow("Ctrl+Shift+Home extends to the first row") << qint64(5) << 0 << "Ctrl+Shift+Home" << qint64(0)
+                                                              << qint64(0) << qint64(5) << n;
+    QTest::newRow("Ctrl+Shift+End extends to the last row") << qint64(2) << 1 << "Ctrl+Shift+End" << qint64(599)
+                                                            << qint64(2) << qint64(599) << label;
+    QTest::newRow("Shift+PageDown, then Shift+PageUp back") << qint64(3) << 0 << "Shift+PgDown Shift+PgUp"
+                                                            << qint64(3) << qint64(3) << qint64(3) << n;
+    QTest::newRow("Down alone starts again at the current cell") << qint64(2) << 0 << "Shift+Down Shift+Down Down"
+                                                                 << qint64(5) << qint64(5) << qint64(5) << n;
+    QTest::newRow("Right alone starts again at the current cell") << qint64(2) << 0 << "Shift+Down Right"
+                                                                  << qint64(3) << qint64(3) << qint64(3) << label;
+    QTest::newRow("Tab starts again at the current cell") << qint64(2) << 0 << "Shift+Down Tab" << qint64(3)
+                                                          << qint64(3) << qint64(3) << label;
+    QTest::newRow("Shift+click extends down") << qint64(2) << 0 << "shiftclick:6,1" << qint64(6) << qint64(2)
+                                              << qint64(6) << both;
+    QTest::newRow("Shift+click extends up") << qint64(6) << 1 << "shiftclick:1,0" << qint64(1) << qint64(1)
+                                            << qint64(6) << both;
+    QTest::newRow("a click starts again") << qint64(2) << 0 << "shiftclick:6,1 click:4,0" << qint64(4) << qint64(4)
+                                          << qint64(4) << n;
+    QTest::newRow("a drag selects a range") << qint64(0) << 0 << "drag:1,0>4,1" << qint64(4) << qint64(1)
+                                            << qint64(4) << both;
+    QTest::newRow("a drag upwards") << qint64(0) << 0 << "drag:5,1>2,1" << qint64(2) << qint64(2) << qint64(5)
+                                    << label;
+    QTest::newRow("the indicator selects the row") << qint64(0) << 0 << "indicator:3" << qint64(3) << qint64(3)
+                                                   << qint64(3) << both;
+    QTest::newRow("Shift and the indicator extend to rows") << qint64(0) << 1 << "indicator:3 shiftindicator:6"
+                                                            << qint64(6) << qint64(3) << qint64(6) << both;
+    QTest::newRow("Shift and the indicator from a cell") << qint64(2) << 1 << "shiftindicator:5" << qint64(5)
+                                                         << qint64(2) << qint64(5) << both;
+    QTest::newRow("a drag over the indicator selects rows") << qint64(0) << 0 << "indicatordrag:2>5" << qint64(5)
+                                                            << qint64(2) << qint64(5) << both;
+    QTest::newRow("rows stay whole as Shift+Down extends them") << qint64(0) << 0 << "indicator:3 Shift+Down"
+                                                                << qint64(4) << qint64(3) << qint64(4) << both;
+    QTest::newRow("Ctrl+A selects every row") << qint64(5) << 0 << "Ctrl+A" << qint64(5) << qint64(0) << qint64(599)
+                                              << both;
+    QTest::newRow("reordered columns: copied as shown") << qint64(2) << 0 << "swap click:2,0 Shift+Right Shift+Down"
+                                                        << qint64(3) << qint64(2) << qint64(3) << swapped;
+    QTest::newRow("reordered columns: everything as shown") << qint64(2) << 0 << "swap Ctrl+A" << qint64(2)
+                                                            << qint64(0) << qint64(599) << swapped;
+    QTest::newRow("reordering starts again at the current cell") << qint64(2) << 0 << "Shift+Down Shift+Right swap"
+                                                                 << qint64(3) << qint64(3) << qint64(3) << label;
+}
+
+// The selection runs from an anchor to the current cell, in result rows; it
+// is painted where it is on show, and Ctrl+C copies it as the cells show it.
+// The current row is the dataset's throughout.
+void TestComponents::gridSelectsAndCopies()
+{
+    QFETCH(qint64, start);
+    QFETCH(int, startColumn);
+    QFETCH(QString, actions);
+    QFETCH(qint64, current);
+    QFETCH(qint64, first);
+    QFETCH(qint64, last);
+    QFETCH(QStringList, fields);
+
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    bench.view()->setFocus();
+    bench.query.MoveBy(start);
+    bench.view()->setCurrentIndex(
+        bench.model()->index(int(start - bench.model()->top()), bench.view()->horizontalHeader()->logicalIndex(startColumn)));
+    QCOMPARE(bench.query.RecNo(), start);
+
+    drive(bench, actions);
+    QCOMPARE(bench.query.RecNo(), current);
+    const qint64 top = bench.model()->top();
+    QVERIFY(current >= top && current < top + bench.grid->fullyVisibleRows());
+    QCOMPARE(bench.view()->currentIndex().row(), int(current - top));
+    QCOMPARE(paintedSelection(bench), shownCellsOf(bench, first, last, fields));
+
+    putMarkerOnClipboard();
+    QTest::keyClick(bench.view(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(copied->text(), numbersText(first, last, fields));
+    QCOMPARE(copied->html().count(QLatin1String("<tr>")), last - first + 1);
+    QCOMPARE(copied->html().count(QLatin1String("<td>")), (last - first + 1) * fields.size());
+    // Copying moved nothing.
+    QCOMPARE(bench.query.RecNo(), current);
+    QCOMPARE(bench.model()->top(), top);
+}
+
+// A drag below the last row on show scrolls one row on at each move and
+// takes the rows it passes into the selection.
+void TestComponents::draggingPastTheLastRowScrollsOn()
+{
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    bench.query.Open();
+    QWidget *cells = bench.view()->viewport();
+    const int full = bench.grid->fullyVisibleRows();
+    const QPoint below(bench.cellCentre(0, 1).x(), cells->height() + 5);
+
+    QTest::mousePress(cells, Qt::LeftButton, {}, bench.cellCentre(1, 0));
+    for (int move = 1; move <= 3; ++move) {
+        QTest::mouseMove(cells, below + QPoint(0, move)); // a move to the same place would be no move
+        QCOMPARE(bench.query.RecNo(), qint64(full - 1 + move));
+        QCOMPARE(bench.model()->top(), qint64(move));
+    }
+    QTest::mouseRelease(cells, Qt::LeftButton, {}, below);
+
+    // Scrolled back, the selection shows from its first row.
+    bench.grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    QCOMPARE(paintedSelection(bench), shownCellsOf(bench, 1, full + 2, {"n", "label"}));
+    QTest::keyClick(bench.view(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), numbersText(1, full + 2, {"n", "label"}));
+}
+
+// Ctrl+A on a result read only in part asks the engine for the count, as
+// Last does, but leaves the current row and its flags; the copy then reads
+// every row, however few pages the dataset keeps.
+void TestComponents::selectingEverythingAsksForTheCountAndKeepsTheCurrentRow()
+{
+    GridBench bench(5000);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    bench.view()->setFocus();
+    bench.query.MoveBy(7);
+    QVERIFY(!bench.query.RowCountComplete());
+    const QStringList shownBefore = bench.shownValues();
+    QSignalSpy moves(&bench.query, &TQuery::currentRowChanged);
+    QSignalSpy flags(&bench.query, &TQuery::flagsChanged);
+
+    QTest::keyClick(bench.view(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(bench.query.RowCountComplete());
+    QCOMPARE(bench.query.KnownRowCount(), qint64(5000));
+    QCOMPARE(bench.grid->verticalScrollBar()->maximum(), 5000 - bench.grid->fullyVisibleRows());
+    QCOMPARE(paintedSelection(bench), shownCellsOf(bench, 0, 4999, {"n", "label"}));
+
+    QTest::keyClick(bench.view(), Qt::Key_C, Qt::ControlModifier);
+    static_assert(5000 > TQuery::PageSize * TQuery::CachedPages, "more rows than the dataset keeps");
+    QCOMPARE(QGuiApplication::clipboard()->text(), numbersText(0, 4999, {"n", "label"}));
+    QCOMPARE(moves.size(), 0);
+    QCOMPARE(flags.size(), 0);
+    QCOMPARE(bench.query.RecNo(), qint64(7));
+    QCOMPARE(bench.shownValues(), shownBefore);
+}
+
+void TestComponents::copyPutsTextAndATable_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("html");
+
+    const QString start = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>\n<table>\n");
+    const QString end = QStringLiteral("</table>\n</body></html>\n");
+    const QString titlesText = QStringLiteral("탭\tlines\tmarkup\tkorean\tblank\treal\n");
+    const QString titlesHtml = QStringLiteral("<tr><th>탭</th><th>lines</th><th>markup</th><th>korean</th>"
+                                              "<th>blank</th><th>real</th></tr>\n");
+    const QString rowsText = QStringLiteral("a b\tline 1 line 2\t<b>&\"x\"</b>\t성적\t\t2.5\n"
+                                            "c\td\te\t한글\t7\t0.1\n");
+    const QString rowsHtml = QStringLiteral(
+        "<tr><td>a\tb</td><td>line 1<br>line 2</td><td>&lt;b&gt;&amp;&quot;x&quot;&lt;/b&gt;</td>"
+        "<td>성적</td><td></td><td>2.5</td></tr>\n"
+        "<tr><td>c</td><td>d</td><td>e</td><td>한글</td><td>7</td><td>0.1</td></tr>\n");
+    QTest::newRow("Ctrl+C") << "Ctrl+C" << rowsText << start + rowsHtml + end;
+    QTest::newRow("복사 in the context menu") << "복사" << rowsText << start + rowsHtml + end;
+    QTest::newRow("머리글 포함 복사 in the context menu")
+        << "머리글 포함 복사" << titlesText + rowsText << start + titlesHtml + rowsHtml + end;
+}
+
+// Both forms, exactly: tab-separated lines of text, and a complete HTML
+// table. A tab or line break inside a cell does not split it; markup in a
+// cell stays text; an empty value is an empty cell; numbers as shown.
+void TestComponents::copyPutsTextAndATable()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(QString, html);
+
+    GridBench bench(0);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.SQL().setLines(
+        {QStringLiteral("select 'a' || char(9) || 'b' as \"탭\", 'line 1' || char(10) || 'line 2' as lines, "
+                        "'<b>&\"x\"</b>' as markup, '성적' as korean, NULL as blank, 2.5 as real "),
+         QStringLiteral("union all select 'c', 'd', 'e', '한글', 7, 0.1")});
+    bench.query.Open();
+    bench.view()->setFocus();
+    QTest::keyClick(bench.view(), Qt::Key_A, Qt::ControlModifier);
+
+    putMarkerOnClipboard();
+    if (how == QLatin1String("Ctrl+C")) {
+        QTest::keyClick(bench.view(), Qt::Key_C, Qt::ControlModifier);
+    } else {
+        QMenu *menu = bench.openContextMenu(0, 0);
+        QVERIFY(menu && menu->isVisible());
+        const QList<QAction *> entries = menu->actions();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](QAction *a) { return a->text() == how; });
+        QVERIFY(entry != entries.end());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*entry).center());
+        QVERIFY(!menu->isVisible());
+    }
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(copied->hasText());
+    QVERIFY(copied->hasHtml());
+    QCOMPARE(copied->text(), text);
+    QCOMPARE(copied->html(), html);
+}
+
+// Exactly three entries, with the keys that do the same beside them.
+void TestComponents::contextMenuOffersCopyAndSelectAll()
+{
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    QMenu *menu = bench.openContextMenu(2, 1);
+    QVERIFY(menu && menu->isVisible());
+    QStringList entries, keys;
+    for (QAction *action : menu->actions()) {
+        entries << action->text();
+        keys << action->shortcut().toString();
+        QVERIFY(action->isEnabled());
+    }
+    QCOMPARE(entries, QStringList({"복사", "머리글 포함 복사", "모두 선택"}));
+    QCOMPARE(keys, QStringList({"Ctrl+C", "", "Ctrl+A"}));
+
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(2)).center());
+    QCOMPARE(paintedSelection(bench), shownCellsOf(bench, 0, 599, {"n", "label"}));
+    QCOMPARE(bench.query.RecNo(), qint64(0));
+}
+
+// A right click on a cell outside the selection selects that cell first (on
+// the indicator: that row), so the menu copies what was clicked; inside the
+// selection it keeps the selection.
+void TestComponents::contextMenuActsOnTheCellClicked()
+{
+    GridBench bench(600);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    bench.view()->setFocus();
+    drive(bench, QStringLiteral("Shift+Down Shift+Down"));
+    QCOMPARE(paintedSelection(bench), shownCellsOf(bench, 0, 2, {"n"}));
+
+    QTest::mousePress(bench.view()->viewport(), Qt::RightButton, {}, bench.cellCentre(1, 0));
+    QCOMPARE(paintedSelection(bench), shownCellsOf(bench, 0, 2, {"n"}));
+    QCOMPARE(bench.query.RecNo(), qint64(2));
+
+    QTest::mousePress(bench.view()->viewport(), Qt::RightButton, {}, bench.cellCentre(5, 1));
+    QCOMPARE(paintedSelection(bench), shownCellsOf(bench, 5, 5, {"label"}));
+    QCOMPARE(bench.query.RecNo(), qint64(5));
+
+    QTest::mousePress(bench.view()->verticalHeader()->viewport(), Qt::RightButton, {}, bench.indicatorCentre(3));
+    QCOMPARE(paintedSelection(bench), shownCellsOf(bench, 3, 3, {"n", "label"}));
+    QCOMPARE(bench.query.RecNo(), qint64(3));
+}
+
+// Closed or without rows, there is nothing to select or copy: the menu's
+// entries are off, and the keys leave the clipboard alone.
+void TestComponents::nothingIsCopiedFromAClosedOrEmptyResult()
+{
+    GridBench bench(0);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.view()->setFocus();
+    auto *menu = bench.grid->findChild<QMenu *>();
+    const auto checkNothingToCopy = [&](const char *state) {
+        for (QAction *action : menu->actions())
+            QVERIFY2(!action->isEnabled(), state);
+        putMarkerOnClipboard();
+        QTest::keyClick(bench.view(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(bench.view(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY2(clipboardHoldsTheMarker(), state);
+    };
+    checkNothingToCopy("closed");
+    bench.query.Open();
+    checkNothingToCopy("empty");
+
+    // Rows arrive with the next result, and with them the entries.
+    bench.query.SQL().setLines(numbersStatement(3));
+    bench.query.Open();
+    for (QAction *action : menu->actions())
+        QVERIFY(action->isEnabled());
+    bench.query.Close();
+    for (QAction *action : menu->actions())
+        QVERIFY(!action->isEnabled());
+}
+
+// A result with more rows than a spreadsheet's sheet holds, counted only
+// when everything is selected: the copy is refused in a box, before any row
+// is read, and the clipboard keeps what it held.
+void TestComponents::copyBeyondASheetIsRefused()
+{
+    GridBench bench(0);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.SQL().setLines({QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
+                                               "where x < %1) select x from c").arg(GridCopy::SheetRows + 1)});
+    bench.query.Open();
+    bench.view()->setFocus();
+    QVERIFY(!bench.query.RowCountComplete());
+    QTest::keyClick(bench.view(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(bench.query.KnownRowCount(), GridCopy::SheetRows + 1);
+
+    putMarkerOnClipboard();
+    ModalBoxAnswerer answerer;
+    QTest::keyClick(bench.view(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(answerer.boxes().size(), 1);
+    const RecordedBox &box = answerer.boxes().first();
+    QCOMPARE(box.caption, ErrorText::Title());
+    QCOMPARE(box.text, QStringLiteral("선택한 행이 1,048,577개여서 복사할 수 없습니다.\n"
+                                      "스프레드시트 한 시트에 들어가는 1,048,576행까지만 복사할 수 있습니다."));
+    QCOMPARE(box.buttons, QStringList({"OK"}));
+    QCOMPARE(box.owner, &bench.window);
+    QVERIFY(clipboardHoldsTheMarker());
+    QVERIFY(bench.query.Active());
+}
+
+void TestComponents::copyRefusalCountsTheRowsAndTheLimit_data()
+{
+    QTest::addColumn<qint64>("rows");
+    QTest::addColumn<bool>("withTitles");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("refusal"); // empty: copied
+
+    QTest::newRow("as many rows as the limit") << qint64(5000) << false << qint64(5000) << QString();
+    QTest::newRow("one row more than the limit")
+        << qint64(5000) << false << qint64(4999)
+        << "선택한 행이 5,000개여서 복사할 수 없습니다.\n스프레드시트 한 시트에 들어가는 4,999행까지만 복사할 수 있습니다.";
+    QTest::newRow("the titles' line fits") << qint64(4999) << true << qint64(5000) << QString();
+    QTest::newRow("the titles' line is one too many")
+        << qint64(5000) << true << qint64(5000)
+        << "선택한 행이 머리글을 포함해 5,001개여서 복사할 수 없습니다.\n"
+           "스프레드시트 한 시트에 들어가는 5,000행까지만 복사할 수 있습니다.";
+}
+
+// The limit counts the lines the copy would make, the titles' line included.
+void TestComponents::copyRefusalCountsTheRowsAndTheLimit()
+{
+    QFETCH(qint64, rows);
+    QFETCH(bool, withTitles);
+    QFETCH(qint64, limit);
+    QFETCH(QString, refusal);
+
+    TQuery query;
+    configure(query, 5000);
+    query.Open();
+    QWidget owner;
+    GridCopy::Settings settings;
+    settings.maxLines = limit;
+    putMarkerOnClipboard();
+    ModalBoxAnswerer answerer;
+    const QStringList titles = withTitles ? QStringList({"n", "label"}) : QStringList();
+    const bool copied = GridCopy(query, &owner, settings).copy(0, rows - 1, {0, 1}, titles);
+
+    QCOMPARE(copied, refusal.isEmpty());
+    if (copied) {
+        QCOMPARE(answerer.boxes().size(), 0);
+        const QString titlesLine = withTitles ? QStringLiteral("n\tlabel\n") : QString();
+        QCOMPARE(QGuiApplication::clipboard()->text(), titlesLine + numbersText(0, rows - 1, {"n", "label"}));
+    } else {
+        QCOMPARE(answerer.boxes().size(), 1);
+        QCOMPARE(answerer.boxes().first().text, refusal);
+        QCOMPARE(answerer.boxes().first().icon, QMessageBox::NoIcon);
+        QVERIFY(clipboardHoldsTheMarker());
+    }
+}
+
+void TestComponents::longCopyShowsProgressAndCanBeCancelled_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("left to finish") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+// A copy long enough (here: any) shows a modal box with its progress and a
+// cancel button. Cancelled, it puts nothing on the clipboard; left to
+// finish, all of it.
+void TestComponents::longCopyShowsProgressAndCanBeCancelled()
+{
+    QFETCH(bool, cancel);
+
+    GridBench bench(5000);
+    QVERIFY(QTest::qWaitForWindowExposed(&bench.window));
+    bench.query.Open();
+    GridCopy::Settings settings;
+    settings.progressDelay = std::chrono::milliseconds(0);
+    settings.rowsPerRead = 1000;
+    putMarkerOnClipboard();
+    ProgressBoxWatcher watcher(cancel);
+    const bool copied = GridCopy(bench.query, bench.grid, settings).copy(0, 4999, {0, 1}, {});
+
+    QCOMPARE(watcher.shown, 1);
+    QCOMPARE(watcher.label, QStringLiteral("행을 복사하는 중…"));
+    QCOMPARE(watcher.button, QStringLiteral("취소"));
+    QCOMPARE(watcher.modality, Qt::ApplicationModal);
+    QCOMPARE(copied, !cancel);
+    if (cancel)
+        QVERIFY(clipboardHoldsTheMarker());
+    else
+        QCOMPARE(QGuiApplication::clipboard()->text(), numbersText(0, 4999, {"n", "label"}));
+    QVERIFY(!QApplication::activeModalWidget()); // the box went with the copy
+    QVERIFY(bench.query.Active());
+    QCOMPARE(bench.query.RecNo(), qint64(0));
+}
+
+// A row the engine cannot give fails the copy as a cell that cannot be shown
+// fails the grid: one report, the dataset closed, the clipboard as it was.
+void TestComponents::failedReadDuringACopyIsReportedAndCopiesNothing()
+{
+    GridBench bench(0);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    // abs() of the smallest integer overflows when that row is read, here
+    // the first row of the copy's second read; the count leaves the column alone.
+    const int failingRow = GridCopy::Settings().rowsPerRead;
+    QVERIFY(failingRow > TQuery::OpenRows && failingRow < 5000);
+    bench.query.SQL().setLines({QStringLiteral("select n, case when n = %1 then abs(-9223372036854775807 - 1) "
+                                               "else label end as label from numbers5000").arg(failingRow)});
+    bench.query.Open();
+    bench.view()->setFocus();
+    QTest::keyClick(bench.view(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(bench.query.KnownRowCount(), qint64(5000));
+
+    putMarkerOnClipboard();
+    ModalBoxAnswerer answerer;
+    QTest::keyClick(bench.view(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(answerer.boxes().size(), 1);
+    QCOMPARE(answerer.boxes().first().caption, ErrorText::Title());
+    QCOMPARE(answerer.boxes().first().icon, QMessageBox::Critical);
+    QVERIFY2(answerer.boxes().first().text.contains(QLatin1String("integer overflow")),
+             qPrintable(answerer.boxes().first().text));
+    QVERIFY(clipboardHoldsTheMarker());
+    QVERIFY(!bench.query.Active());
+    QCOMPARE(bench.model()->rowCount(), 0);
 }
 
 // ----------------------------------------------------------- ErrorText

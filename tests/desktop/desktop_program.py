@@ -113,6 +113,7 @@ class Window:
         self.edit1, self.edit2 = sorted(edits, key=lambda a: centre(a)[0])
         self.create = buttons["생성"]
         self.delete = buttons["삭제"]
+        self.close = buttons.get("닫기")
 
     def wait_box(self, containing):
         dialog = wait_for(f"a box saying '{containing}'",
@@ -187,6 +188,11 @@ class Session:
         self.process = subprocess.Popen([program], env=environment, stdout=self.log_file("program.log"),
                                         stderr=subprocess.STDOUT)
         return Window()
+
+    def exit_status(self):
+        """The program's exit status, once it has ended."""
+        ended = wait_for("the program to end", lambda: self.process.poll() is not None and (self.process.returncode,))
+        return ended[0]
 
     def print_logs(self, file):
         for path in self.logs:

@@ -59,9 +59,7 @@ def close_while_creating(session, program):
     expect("the window still open while the box shows", session.process.poll(), None)
     expect("rows in the new table", rows_of(session.db, "big"), enrolments)
     press("Return")
-    status = wait_for("the program to end",
-                      lambda: session.process.poll() is not None and (session.process.returncode,))
-    expect("the program's exit status", status[0], 0)
+    expect("the program's exit status", session.exit_status(), 0)
 
 
 def main():
