@@ -42,6 +42,14 @@
 //   They print key=value lines on standard output.
 
 #include "AliasConfig.h"
+#include "CaseResult.h"
+#include "FillResult.h"
+#include "FillRows.h"
+#include "GridCaseRows.h"
+#include "GridKeys.h"
+#include "PeerRows.h"
+#include "ReportTable.h"
+#include "Statistics.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBGridModel.h"
@@ -101,20 +109,6 @@ qint64 residentKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double maximum(const std::vector<double> &values)
-{
-    return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
 }
 
 // Delivers what a move asked for: its paint, and what the view does right
@@ -259,9 +253,9 @@ StepTimes stepMany(QToolButton *button, int count, const QElapsedTimer &clock)
 void emitSteps(const char *prefix, const StepTimes &times)
 {
     const QByteArray p(prefix);
-    emitValue((p + "_median_ms").constData(), median(times.call));
-    emitValue((p + "_max_ms").constData(), maximum(times.call));
-    emitValue((p + "_events_median_ms").constData(), median(times.withEvents));
+    emitValue((p + "_median_ms").constData(), Statistics::median(times.call));
+    emitValue((p + "_max_ms").constData(), Statistics::maximum(times.call));
+    emitValue((p + "_events_median_ms").constData(), Statistics::median(times.withEvents));
     emitValue((p + "_count").constData(), double(times.call.size()));
 }
 
@@ -295,14 +289,6 @@ std::optional<ShownForm> showForm(const QElapsedTimer &clock, bool report)
         emitValue("first_rows_ms", double(shown.probe->firstRowsPaintNs - start) / 1e6);
     }
     return shown;
-}
-
-// The jumps go to the same nine places in every process, so each place's
-// time can be taken as a median over the processes.
-constexpr int JumpPlaces = 9;
-QByteArray jumpAtPlaceKey(int place)
-{
-    return "jump_at_" + QByteArray::number(place + 1) + "_ms";
 }
 
 int childGrid(const QElapsedTimer &clock, BoxAnswerer &boxes, int steps, int startSteps, bool firstOnly)
@@ -355,21 +341,21 @@ int childGrid(const QElapsedTimer &clock, BoxAnswerer &boxes, int steps, int sta
         settle();
         scrolls.push_back(msSince(clock, start));
     }
-    emitValue("scroll_median_ms", median(scrolls));
-    emitValue("scroll_max_ms", maximum(scrolls));
+    emitValue("scroll_median_ms", Statistics::median(scrolls));
+    emitValue("scroll_max_ms", Statistics::maximum(scrolls));
     // The same jumps again (the positions are known now), against First.
     std::vector<double> jumps;
-    for (int i = JumpPlaces; i >= 1; --i) {
-        const int value = int(qint64(top) * (2 * i - 1) / (2 * JumpPlaces));
+    for (int i = GridKeys::JumpPlaces; i >= 1; --i) {
+        const int value = int(qint64(top) * (2 * i - 1) / (2 * GridKeys::JumpPlaces));
         const qint64 start = clock.nsecsElapsed();
         bar->setValue(value);
         settle();
         jumps.push_back(msSince(clock, start));
     }
-    emitValue("jump_max_ms", maximum(jumps));
-    emitValue("jump_median_ms", median(jumps));
+    emitValue("jump_max_ms", Statistics::maximum(jumps));
+    emitValue("jump_median_ms", Statistics::median(jumps));
     for (size_t place = 0; place < jumps.size(); ++place)
-        emitValue(jumpAtPlaceKey(int(place)).constData(), jumps[place]);
+        emitValue(GridKeys::jumpAtPlace(int(place)).constData(), jumps[place]);
     // First, from a far place with the current row off screen, as many times
     // as there were jumps, so the reference is a median and not one sample.
     std::vector<double> firsts;
@@ -382,8 +368,8 @@ int childGrid(const QElapsedTimer &clock, BoxAnswerer &boxes, int steps, int sta
         settle();
         firsts.push_back(msSince(clock, start));
     }
-    emitValue("first_button_ms", median(firsts));
-    emitValue("first_button_max_ms", maximum(firsts));
+    emitValue("first_button_ms", Statistics::median(firsts));
+    emitValue("first_button_max_ms", Statistics::maximum(firsts));
     emitValue("scroll_range", top);
     emitValue("rss_steps_kb", double(residentKb()));
     emitValue("paints", shown->probe->paints);
@@ -611,162 +597,11 @@ QString fillStatements(const QString &table)
         + TableStatements::fillTable(table).join(QLatin1Char('\n')) + QStringLiteral(";\n");
 }
 
-// ---- the results and the table
-
-struct Series
-{
-    std::vector<double> values;
-    void add(double v)
-    {
-        if (v >= 0)
-            values.push_back(v);
-    }
-    double med() const { return median(values); }
-    bool empty() const { return values.empty(); }
-};
-
-struct CaseResult
-{
-    QString engine; // "SQLite" or "PostgreSQL"
-    QString label;  // "1", "1M", "10M"
-    bool reference = false;
-    std::map<QString, Series> series;
-    Series countRef; // the shell's count(*)
-    QStringList errors;
-    int runs = 0;      // full grid runs
-    int firstRuns = 0; // extra runs for the first rows only
-    double rows = -1;
-};
-
-QString fmtMs(double ms)
-{
-    if (ms < 0)
-        return QStringLiteral("-");
-    if (ms < 1)
-        return QString::number(ms, 'f', 3) + QStringLiteral(" ms");
-    if (ms < 100)
-        return QString::number(ms, 'f', 1) + QStringLiteral(" ms");
-    if (ms < 10000)
-        return QString::number(ms, 'f', 0) + QStringLiteral(" ms");
-    return QString::number(ms / 1000, 'f', 2) + QStringLiteral(" s");
-}
-
-QString fmtMb(double kb)
-{
-    return kb < 0 ? QStringLiteral("-") : QString::number(kb / 1024, 'f', 1) + QStringLiteral(" MB");
-}
-
-QString fmtRatio(double a, double b)
-{
-    if (a < 0 || b <= 0)
-        return QStringLiteral("-");
-    return QString::number(a / b, 'f', 2) + QStringLiteral("x");
-}
-
-QString fmtDiffMb(double kb, double refKb)
-{
-    if (kb < 0 || refKb < 0)
-        return QStringLiteral("-");
-    const double d = (kb - refKb) / 1024;
-    return (d >= 0 ? QStringLiteral("+") : QString()) + QString::number(d, 'f', 1) + QStringLiteral(" MB");
-}
-
-QString spread(const Series &s, bool mb = false)
-{
-    if (s.values.size() < 2)
-        return QString();
-    const auto [lo, hi] = std::minmax_element(s.values.begin(), s.values.end());
-    if (mb)
-        return QStringLiteral("runs %1..%2").arg(fmtMb(*lo), fmtMb(*hi));
-    return QStringLiteral("runs %1..%2").arg(fmtMs(*lo), fmtMs(*hi));
-}
-
-QString notes(const QStringList &parts)
-{
-    QStringList kept;
-    for (const QString &part : parts)
-        if (!part.isEmpty())
-            kept << part;
-    return kept.join(QStringLiteral("; "));
-}
-
-struct Row
-{
-    QString c[8];
-};
-
-class Table
-{
-public:
-    void add(const QString &caseName, const QString &measure, const QString &figure, const QString &reference,
-             const QString &ratio, const QString &target, const QString &met, const QString &notes)
-    {
-        m_rows.push_back({{caseName, measure, figure, reference, ratio, target, met, notes}});
-    }
-    void separator() { m_rows.push_back({}); }
-
-    void print() const
-    {
-        const Row head{{QStringLiteral("case"), QStringLiteral("measure"), QStringLiteral("figure"),
-                        QStringLiteral("reference"), QStringLiteral("ratio/diff"), QStringLiteral("target"),
-                        QStringLiteral("met"), QStringLiteral("notes")}};
-        int width[8] = {};
-        auto measure = [&](const Row &r) {
-            for (int i = 0; i < 7; ++i)
-                width[i] = std::max(width[i], int(r.c[i].size()));
-        };
-        measure(head);
-        for (const Row &r : m_rows)
-            measure(r);
-        auto line = [&](const Row &r) {
-            QString out;
-            for (int i = 0; i < 8; ++i) {
-                out += i < 7 ? r.c[i].leftJustified(width[i]) : r.c[i];
-                if (i < 7)
-                    out += QStringLiteral("  ");
-            }
-            std::printf("%s\n", out.trimmed().toUtf8().constData());
-        };
-        int total = 0;
-        for (int i = 0; i < 7; ++i)
-            total += width[i] + 2;
-        const QString rule(total + 10, QLatin1Char('-'));
-        line(head);
-        std::printf("%s\n", rule.toUtf8().constData());
-        for (const Row &r : m_rows) {
-            if (r.c[0].isEmpty() && r.c[1].isEmpty())
-                std::printf("%s\n", rule.toUtf8().constData());
-            else
-                line(r);
-        }
-        std::fflush(stdout);
-    }
-
-private:
-    std::vector<Row> m_rows;
-};
-
-QString yesNo(bool met)
-{
-    return met ? QStringLiteral("yes") : QStringLiteral("NO");
-}
-
 void progress(const QString &text)
 {
     std::fprintf(stderr, "[bench] %s\n", text.toUtf8().constData());
     std::fflush(stderr);
 }
-
-const char *const gridKeys[] = {
-    "construct_ms", "first_rows_ms", "rss_start_kb", "rss_first_kb", "rss_last_kb", "rss_steps_kb",
-    "last_ms", "last_events_ms",
-    "next_start_median_ms", "next_start_max_ms", "next_start_events_median_ms",
-    "prior_start_median_ms", "prior_start_max_ms", "prior_start_events_median_ms",
-    "prior_end_median_ms", "prior_end_max_ms", "prior_end_events_median_ms",
-    "next_end_median_ms", "next_end_max_ms", "next_end_events_median_ms",
-    "scroll_median_ms", "scroll_max_ms", "jump_max_ms", "jump_median_ms", "first_button_ms",
-    "first_button_max_ms",
-};
 
 // A grid case: where it reads from, and what its runs gave.
 struct GridCase
@@ -792,15 +627,10 @@ void runGridOnce(GridCase &gridCase, int run, int runs, int steps, int startStep
         return;
     }
     ++result.runs;
-    QStringList keys;
-    for (const char *key : gridKeys)
-        keys << QString::fromLatin1(key);
-    for (int place = 0; place < JumpPlaces; ++place)
-        keys << QString::fromLatin1(jumpAtPlaceKey(place));
-    for (const QString &key : keys) {
+    for (const QString &key : GridKeys::kept()) {
         const auto it = r.values.find(key);
         if (it != r.values.end())
-            result.series[key].add(it->second);
+            result.seriesByKey[key].add(it->second);
     }
     result.rows = r.values.count(QStringLiteral("rows")) ? r.values.at(QStringLiteral("rows")) : -1;
 }
@@ -819,7 +649,7 @@ void runFirstRowsOnce(GridCase &gridCase, int run, int runs)
     }
     ++result.firstRuns;
     for (const char *key : {"construct_ms", "first_rows_ms"})
-        result.series[QString::fromLatin1(key)].add(r.values.at(QString::fromLatin1(key)));
+        result.seriesByKey[QString::fromLatin1(key)].add(r.values.at(QString::fromLatin1(key)));
 }
 
 // The shell's count(*): one warm-up, then as many timed runs as the grid had.
@@ -830,203 +660,9 @@ void runCountReference(GridCase &gridCase, int runs)
     QString error;
     gridCase.countReference(&error);
     for (int run = 0; run < runs; ++run)
-        result.countRef.add(gridCase.countReference(&error));
-    if (result.countRef.empty() && !error.isEmpty())
+        result.countReference.add(gridCase.countReference(&error));
+    if (result.countReference.empty() && !error.isEmpty())
         result.errors << QStringLiteral("count(*) reference: ") + error.left(200);
-}
-
-struct FillResult
-{
-    QString engine, label;
-    Series program, programBox, shell;
-    double rows = -1;
-    QStringList errors;
-};
-
-void addGridRows(Table &table, const CaseResult &c, const CaseResult *ref)
-{
-    const QString name = QStringLiteral("%1 %2").arg(c.engine, c.label == QLatin1String("1") ? QStringLiteral("1 row") : c.label);
-    auto s = [&](const char *key) -> const Series & {
-        static const Series none;
-        const auto it = c.series.find(QString::fromLatin1(key));
-        return it == c.series.end() ? none : it->second;
-    };
-    auto r = [&](const char *key) -> double {
-        if (!ref)
-            return -1;
-        const auto it = ref->series.find(QString::fromLatin1(key));
-        return it == ref->series.end() ? -1 : it->second.med();
-    };
-    if (c.runs == 0) {
-        table.add(name, QStringLiteral("all"), QStringLiteral("failed"), QString(), QString(), QString(), QString(),
-                  c.errors.join(QStringLiteral(" | ")).left(300));
-        table.separator();
-        return;
-    }
-    const bool isRef = c.reference;
-    const bool pg = c.engine == QLatin1String("PostgreSQL");
-    const QString refName = ref ? QStringLiteral("(1 row)") : QString();
-
-    // First rows.
-    {
-        const double v = s("first_rows_ms").med();
-        const double rv = r("first_rows_ms");
-        double limit = -1;
-        if (c.label == QLatin1String("1M"))
-            limit = pg ? 1.5 : 1.2;
-        else if (c.label == QLatin1String("10M") && !pg)
-            limit = 1.5;
-        const QString target = limit > 0 ? QStringLiteral("<= %1x").arg(limit, 0, 'f', 1) : QStringLiteral("-");
-        const QString met = limit > 0 && rv > 0 ? yesNo(v / rv <= limit) : QString();
-        table.add(name, QStringLiteral("first rows (construct -> painted)"), fmtMs(v),
-                  isRef ? QStringLiteral("(this is the reference)") : fmtMs(rv) + QStringLiteral(" ") + refName,
-                  isRef ? QString() : fmtRatio(v, rv), target, met,
-                  notes({QStringLiteral("median of %1 runs").arg(s("first_rows_ms").values.size()),
-                         QStringLiteral("construct %1").arg(fmtMs(s("construct_ms").med())), spread(s("first_rows_ms"))}));
-    }
-    // Memory.
-    const char *rssKeys[] = {"rss_first_kb", "rss_last_kb", "rss_steps_kb"};
-    const char *rssNames[] = {"RSS after first paint", "RSS after Last", "RSS after stepping around"};
-    for (int i = 0; i < 3; ++i) {
-        const double v = s(rssKeys[i]).med();
-        const double rv = r(rssKeys[i]);
-        QString what;
-        if (i == 0)
-            what = QStringLiteral("process at start %1").arg(fmtMb(s("rss_start_kb").med()));
-        if (i == 2)
-            what = QStringLiteral("Prior x%1, Next x%1 at the end, scroll bar to 10 places").arg(g_steps);
-        const QString rssNotes = notes({what, spread(s(rssKeys[i]), true)});
-        table.add(name, QString::fromLatin1(rssNames[i]), fmtMb(v),
-                  isRef ? QStringLiteral("(this is the reference)") : fmtMb(rv) + QStringLiteral(" ") + refName,
-                  isRef ? QString() : fmtDiffMb(v, rv), isRef ? QStringLiteral("-") : QStringLiteral("<= +20 MB"),
-                  isRef || rv < 0 ? QString() : yesNo((v - rv) / 1024 <= 20), rssNotes);
-    }
-    // Last.
-    {
-        const double v = s("last_ms").med();
-        const double count = c.countRef.med();
-        QString target = QStringLiteral("-");
-        QString met;
-        if (c.label == QLatin1String("1M") && !pg) {
-            target = QStringLiteral("< 50 ms");
-            met = yesNo(v < 50);
-        } else if (c.label == QLatin1String("10M") && !pg) {
-            target = QStringLiteral("<= 2x count(*)");
-            met = count > 0 ? yesNo(v / count <= 2) : QString();
-        } else if (pg && !isRef) {
-            target = QStringLiteral("<= 1.2x count(*)");
-            met = count > 0 ? yesNo(v / count <= 1.2) : QString();
-        }
-        table.add(name, QStringLiteral("Last (navigator button)"), fmtMs(v),
-                  QStringLiteral("%1 count(*) %2").arg(pg ? QStringLiteral("psql") : QStringLiteral("sqlite3"), fmtMs(count)),
-                  fmtRatio(v, count), target, met,
-                  notes({QStringLiteral("with repaint %1").arg(fmtMs(s("last_events_ms").med())), spread(s("last_ms")),
-                         QStringLiteral("rows %1").arg(qint64(c.rows))}));
-    }
-    // Single steps and scroll bar jumps: absolute figures; the 1-row table
-    // has nothing to step through, so it is no reference for them.
-    const struct { const char *key; const char *name; } steps[] = {
-        {"next_start", "Next at the start (median step)"},
-        {"prior_start", "Prior at the start (median step)"},
-        {"prior_end", "Prior at the end, after Last (median step)"},
-        {"next_end", "Next at the end, after Last (median step)"},
-    };
-    for (const auto &step : steps) {
-        const QByteArray k(step.key);
-        const double v = s((k + "_median_ms").constData()).med();
-        table.add(name, QString::fromLatin1(step.name), fmtMs(v), QStringLiteral("-"), QStringLiteral("-"),
-                  QStringLiteral("-"), QString(),
-                  notes({QStringLiteral("slowest step %1").arg(fmtMs(maximum(s((k + "_max_ms").constData()).values))),
-                         QStringLiteral("with repaint %1").arg(fmtMs(s((k + "_events_median_ms").constData()).med()))}));
-    }
-    table.add(name, QStringLiteral("scroll bar jump + repaint (median of 10)"), fmtMs(s("scroll_median_ms").med()),
-              QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QString(),
-              QStringLiteral("slowest %1").arg(fmtMs(maximum(s("scroll_max_ms").values))));
-    {
-        // Nine more places between those, after Last, against the First
-        // button. Each place's time is its median over the processes, so a
-        // place that is slow in every process shows, and a moment in which
-        // the machine was busy elsewhere does not; the single slowest jump
-        // is printed beside First's own slowest.
-        double slowestPlace = -1;
-        int slowest = -1;
-        for (int place = 0; place < JumpPlaces; ++place) {
-            const Series &times = s(jumpAtPlaceKey(place).constData());
-            if (!times.empty() && times.med() > slowestPlace) {
-                slowestPlace = times.med();
-                slowest = place;
-            }
-        }
-        QStringList slowestRuns;
-        if (slowest >= 0) {
-            for (const double v : s(jumpAtPlaceKey(slowest).constData()).values)
-                slowestRuns << fmtMs(v);
-        }
-        const double first = s("first_button_ms").med();
-        table.add(name, QStringLiteral("slowest of 9 new places after Last (median of runs)"), fmtMs(slowestPlace),
-                  QStringLiteral("First %1").arg(fmtMs(first)), fmtRatio(slowestPlace, first), QStringLiteral("<= 1.5x"),
-                  first > 0 && slowestPlace >= 0 ? yesNo(slowestPlace / first <= 1.5) : QString(),
-                  QStringLiteral("place %1 of 9 (runs %2); median jump %3; slowest single jump %4; First: median of 9 from far places, slowest %5")
-                      .arg(QString::number(slowest + 1), slowestRuns.join(QStringLiteral(", ")),
-                           fmtMs(s("jump_median_ms").med()), fmtMs(maximum(s("jump_max_ms").values)),
-                           fmtMs(maximum(s("first_button_max_ms").values))));
-    }
-    if (!c.errors.isEmpty())
-        table.add(name, QStringLiteral("errors"), QString::number(c.errors.size()), QString(), QString(), QString(),
-                  QString(), c.errors.join(QStringLiteral(" | ")).left(300));
-    table.separator();
-}
-
-void addFillRows(Table &table, const FillResult &f)
-{
-    const QString name = QStringLiteral("%1 %2").arg(f.engine, f.label);
-    const bool pg = f.engine == QLatin1String("PostgreSQL");
-    if (f.program.empty()) {
-        table.add(name, QStringLiteral("create + fill + open"), QStringLiteral("failed"), QString(), QString(),
-                  QString(), QString(), f.errors.join(QStringLiteral(" | ")).left(300));
-        table.separator();
-        return;
-    }
-    const double v = f.program.med();
-    const double rv = f.shell.med();
-    table.add(name, QStringLiteral("create + fill + open (btntblcreateClick)"), fmtMs(v),
-              QStringLiteral("%1 %2").arg(pg ? QStringLiteral("psql") : QStringLiteral("sqlite3"), fmtMs(rv)),
-              fmtRatio(v, rv), QStringLiteral("<= 1.1x"), rv > 0 ? yesNo(v / rv <= 1.1) : QString(),
-              notes({QStringLiteral("%1 rows").arg(qint64(f.rows)),
-                     QStringLiteral("until the box showed %1").arg(fmtMs(f.programBox.med())),
-                     QStringLiteral("median of %1").arg(f.program.values.size()),
-                     f.program.values.size() > 1 ? QStringLiteral("program ") + spread(f.program) : QString(),
-                     f.shell.values.size() > 1 ? QStringLiteral("shell ") + spread(f.shell) : QString(),
-                     f.errors.isEmpty() ? QString() : QStringLiteral("errors: ") + f.errors.join(QStringLiteral(" | ")).left(200)}));
-    table.separator();
-}
-
-// Rows from FILE: eight tab-separated fields a row (a rule under each case),
-// and "note<TAB>TEXT" lines. Returns the notes, printed under the table.
-QStringList addPeerRows(Table &table, const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        table.add(QStringLiteral("peer"), QStringLiteral("all"), QStringLiteral("failed"), QString(), QString(),
-                  QString(), QString(), QStringLiteral("cannot read ") + path);
-        return {};
-    }
-    QStringList notes;
-    QString lastCase;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.size() == 2 && f[0] == QLatin1String("note")) {
-            notes << f[1];
-        } else if (f.size() == 8) {
-            if (!lastCase.isEmpty() && f[0] != lastCase)
-                table.separator();
-            lastCase = f[0];
-            table.add(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
-        }
-    }
-    if (!lastCase.isEmpty())
-        table.separator();
-    return notes;
 }
 
 QStringList splitLabel(const QString &text, QString *label)
@@ -1267,7 +903,7 @@ int runParent(int argc, char **argv)
     std::printf("Times are wall clock in a fresh process per run, warm OS file cache. 'met' only compares with the "
                 "target; nothing fails on it.\nLoad average (1, 5, 15 min) before: %s; after: %s.\n\n",
                 loadBefore.toUtf8().constData(), loadAverage().toUtf8().constData());
-    Table table;
+    ReportTable table;
     const CaseResult *sqliteReference = nullptr;
     const CaseResult *pgReference = nullptr;
     for (const GridCase &gc : cases) {
@@ -1280,7 +916,7 @@ int runParent(int argc, char **argv)
     for (const GridCase &gc : cases) {
         const CaseResult &c = gc.result;
         const CaseResult *ref = c.engine == QLatin1String("SQLite") ? sqliteReference : pgReference;
-        addGridRows(table, c, c.reference ? nullptr : ref);
+        GridCaseRows(table, c, c.reference ? nullptr : ref, g_steps).add();
     }
     for (const FillResult &f : fills)
         addFillRows(table, f);
