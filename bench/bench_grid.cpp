@@ -42,13 +42,12 @@
 //   They print key=value lines on standard output.
 
 #include "AliasConfig.h"
-#include "CaseResult.h"
-#include "FillResult.h"
-#include "FillRows.h"
-#include "GridCaseRows.h"
+#include "BenchOptions.h"
+#include "BenchReport.h"
+#include "FillRuns.h"
 #include "GridKeys.h"
-#include "PeerRows.h"
-#include "ReportTable.h"
+#include "GridRuns.h"
+#include "ReferenceShells.h"
 #include "Statistics.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
@@ -56,12 +55,10 @@
 #include "TDBNavigator.h"
 #include "TEdit.h"
 #include "TQuery.h"
-#include "TableStatements.h"
 #include "Unit1.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,22 +66,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScrollBar>
-#include <QSysInfo>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTextStream>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 #include <functional>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -447,487 +437,73 @@ int runChild(int argc, char **argv)
 
 // ---------------------------------------------------------------- parent side
 
-using Values = std::map<QString, double>;
-
-struct ChildResult
+// The parent's options; false after printing why they do not do.
+bool parseParentArguments(const QStringList &args, BenchOptions &options)
 {
-    bool ok = false;
-    Values values;
-    QString error;
-    QString out; // everything printed on standard output
-};
-
-// The machine's load (/proc/loadavg): other work on it shows up in the figures.
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
-QString g_self;
-int g_steps = 1000;
-int g_childTimeoutMs = 900000;
-
-ChildResult runProcess(const QString &program, const QStringList &args, const QByteArray &input = {})
-{
-    ChildResult result;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    if (!process.waitForStarted(30000)) {
-        result.error = QStringLiteral("could not start %1").arg(program);
-        return result;
-    }
-    if (!input.isEmpty())
-        process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(g_childTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        result.error = QStringLiteral("%1 did not finish in %2 s").arg(program, QString::number(g_childTimeoutMs / 1000));
-        return result;
-    }
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError()).trimmed();
-    QStringList texts;
-    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0) {
-            texts << line;
-            continue;
+    options.workBase = QDir::tempPath();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const QString next = i + 1 < args.size() ? args[i + 1] : QString();
+        auto labelled = [&]() {
+            const qsizetype eq = next.indexOf(QLatin1Char('='));
+            const QString label = eq > 0 ? next.left(eq) : QString();
+            const QString where = eq > 0 ? next.mid(eq + 1) : next;
+            ++i;
+            return BenchOptions::Database{label.isEmpty() ? QFileInfo(where).baseName() : label, where};
+        };
+        if (a == QLatin1String("--sqlite-ref")) options.sqliteReference = labelled();
+        else if (a == QLatin1String("--sqlite")) options.sqliteCases.push_back(labelled());
+        else if (a == QLatin1String("--fill-db")) options.sqliteFill = labelled();
+        else if (a == QLatin1String("--pg-ref")) options.pgReference = labelled();
+        else if (a == QLatin1String("--pg")) options.pgCases.push_back(labelled());
+        else if (a == QLatin1String("--pg-fill")) options.pgFill = labelled();
+        else if (a == QLatin1String("--pg-host")) { options.pg.host = next; ++i; }
+        else if (a == QLatin1String("--pg-port")) { options.pg.port = next; ++i; }
+        else if (a == QLatin1String("--pg-user")) { options.pg.user = next; ++i; }
+        else if (a == QLatin1String("--runs")) { options.runs = std::max(1, next.toInt()); ++i; }
+        else if (a == QLatin1String("--first-runs")) { options.firstRuns = std::max(0, next.toInt()); ++i; }
+        else if (a == QLatin1String("--fill-runs")) { options.fillRuns = std::max(0, next.toInt()); ++i; }
+        else if (a == QLatin1String("--steps")) { options.steps = std::max(1, next.toInt()); ++i; }
+        else if (a == QLatin1String("--start-steps")) { options.startSteps = std::max(1, next.toInt()); ++i; }
+        else if (a == QLatin1String("--work")) { options.workBase = next; ++i; }
+        else if (a == QLatin1String("--sqlite3")) { options.sqlite3 = next; ++i; }
+        else if (a == QLatin1String("--psql")) { options.psql = next; ++i; }
+        else if (a == QLatin1String("--pg-ctl")) { options.pgCtl = next; ++i; }
+        else if (a == QLatin1String("--peer-rows")) { options.peerRows = next; ++i; }
+        else {
+            std::fprintf(stderr, "bench_grid: unknown argument %s (see the top of bench/bench_grid.cpp)\n",
+                         a.toLocal8Bit().constData());
+            return false;
         }
-        const QString key = line.left(eq);
-        const QString value = line.mid(eq + 1);
-        bool number = false;
-        const double v = value.toDouble(&number);
-        if (key == QLatin1String("error"))
-            result.error = value;
-        else if (number)
-            result.values[key] = v;
     }
-    result.values[QStringLiteral("_lines")] = texts.size();
-    result.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && result.error.isEmpty();
-    if (!result.ok && result.error.isEmpty())
-        result.error = QStringLiteral("exit %1: %2").arg(process.exitCode()).arg(err.right(300));
-    result.out = out;
-    return result;
-}
-
-ChildResult runChildProcess(const QStringList &args)
-{
-    return runProcess(g_self, args);
-}
-
-QString writeSqliteConfig(const QDir &work, const QString &name, const QString &database)
-{
-    const QString path = work.filePath(name + QStringLiteral(".ini"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
-    QTextStream(&file) << "[haksa]\ndriver=sqlite\ndatabase=" << QFileInfo(database).absoluteFilePath() << "\n";
-    return path;
-}
-
-struct PgServer
-{
-    QString host, port, user;
-    bool valid() const { return !host.isEmpty(); }
-};
-
-QString writePgConfig(const QDir &work, const QString &name, const PgServer &pg, const QString &database)
-{
-    const QString path = work.filePath(name + QStringLiteral(".ini"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
-    QTextStream(&file) << "[haksa]\ndriver=postgresql\nhost=" << pg.host << "\nport=" << pg.port << "\nuser=" << pg.user
-                       << "\ndatabase=" << database << "\n";
-    return path;
-}
-
-// The sqlite3 shell's own timing (.timer on) of each statement, added up; -1 on failure.
-double sqliteShellMs(const QString &sqlite3, const QString &database, const QString &statements, QString *error)
-{
-    const QByteArray input = (QStringLiteral(".bail on\n.timer on\n") + statements).toUtf8();
-    ChildResult r = runProcess(sqlite3, {QStringLiteral("-batch"), database}, input);
-    if (!r.ok) {
-        if (error)
-            *error = r.error;
-        return -1;
+    if (!options.sqliteReference && !options.pgReference) {
+        std::fprintf(stderr, "bench_grid: give at least --sqlite-ref LABEL=PATH or --pg-ref LABEL=DB\n");
+        return false;
     }
-    static const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
-    double total = 0;
-    int found = 0;
-    for (auto it = runTime.globalMatch(r.out); it.hasNext();) {
-        total += it.next().captured(1).toDouble() * 1000;
-        ++found;
-    }
-    return found ? total : -1;
-}
-
-// psql's own timing (\timing on) of each statement, added up; -1 on failure.
-double psqlMs(const QString &psql, const PgServer &pg, const QString &database, const QString &statements, QString *error)
-{
-    const QByteArray input = (QStringLiteral("\\set ON_ERROR_STOP 1\n\\timing on\n") + statements).toUtf8();
-    ChildResult r = runProcess(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), pg.host,
-                                      QStringLiteral("-p"), pg.port, QStringLiteral("-U"), pg.user,
-                                      QStringLiteral("-d"), database},
-                               input);
-    if (!r.ok) {
-        if (error)
-            *error = r.error;
-        return -1;
-    }
-    static const QRegularExpression time(QStringLiteral("Time: ([0-9.]+) ms"));
-    double total = 0;
-    int found = 0;
-    for (auto it = time.globalMatch(r.out); it.hasNext();) {
-        total += it.next().captured(1).toDouble();
-        ++found;
-    }
-    return found ? total : -1;
-}
-
-QString fillStatements(const QString &table)
-{
-    return TableStatements::createTable(table).join(QLatin1Char('\n')) + QStringLiteral(";\n")
-        + TableStatements::fillTable(table).join(QLatin1Char('\n')) + QStringLiteral(";\n");
-}
-
-void progress(const QString &text)
-{
-    std::fprintf(stderr, "[bench] %s\n", text.toUtf8().constData());
-    std::fflush(stderr);
-}
-
-// A grid case: where it reads from, and what its runs gave.
-struct GridCase
-{
-    CaseResult result;
-    QString config;
-    std::function<double(QString *)> countReference;
-};
-
-QStringList gridChildArgs(const QString &config, int steps, int startSteps)
-{
-    return {QStringLiteral("--child"), QStringLiteral("grid"), QStringLiteral("--config"), config,
-            QStringLiteral("--steps"), QString::number(steps), QStringLiteral("--start-steps"), QString::number(startSteps)};
-}
-
-void runGridOnce(GridCase &gridCase, int run, int runs, int steps, int startSteps)
-{
-    CaseResult &result = gridCase.result;
-    progress(QStringLiteral("%1 %2: grid run %3 of %4").arg(result.engine, result.label, QString::number(run + 1), QString::number(runs)));
-    const ChildResult r = runChildProcess(gridChildArgs(gridCase.config, steps, startSteps));
-    if (!r.ok) {
-        result.errors << r.error;
-        return;
-    }
-    ++result.runs;
-    for (const QString &key : GridKeys::kept()) {
-        const auto it = r.values.find(key);
-        if (it != r.values.end())
-            result.seriesByKey[key].add(it->second);
-    }
-    result.rows = r.values.count(QStringLiteral("rows")) ? r.values.at(QStringLiteral("rows")) : -1;
-}
-
-// Only the first rows (and the memory then): cheap, so run more often.
-void runFirstRowsOnce(GridCase &gridCase, int run, int runs)
-{
-    CaseResult &result = gridCase.result;
-    progress(QStringLiteral("%1 %2: first rows run %3 of %4").arg(result.engine, result.label, QString::number(run + 1), QString::number(runs)));
-    QStringList args = gridChildArgs(gridCase.config, 1, 1);
-    args << QStringLiteral("--first-only");
-    const ChildResult r = runChildProcess(args);
-    if (!r.ok) {
-        result.errors << r.error;
-        return;
-    }
-    ++result.firstRuns;
-    for (const char *key : {"construct_ms", "first_rows_ms"})
-        result.seriesByKey[QString::fromLatin1(key)].add(r.values.at(QString::fromLatin1(key)));
-}
-
-// The shell's count(*): one warm-up, then as many timed runs as the grid had.
-void runCountReference(GridCase &gridCase, int runs)
-{
-    CaseResult &result = gridCase.result;
-    progress(QStringLiteral("%1 %2: count(*) in the shell").arg(result.engine, result.label));
-    QString error;
-    gridCase.countReference(&error);
-    for (int run = 0; run < runs; ++run)
-        result.countReference.add(gridCase.countReference(&error));
-    if (result.countReference.empty() && !error.isEmpty())
-        result.errors << QStringLiteral("count(*) reference: ") + error.left(200);
-}
-
-QStringList splitLabel(const QString &text, QString *label)
-{
-    const qsizetype eq = text.indexOf(QLatin1Char('='));
-    *label = eq > 0 ? text.left(eq) : QString();
-    return {eq > 0 ? text.mid(eq + 1) : text};
+    return true;
 }
 
 int runParent(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    g_self = QCoreApplication::applicationFilePath();
-
-    struct Target { QString label, where; };
-    std::optional<Target> sqliteRef, pgRef;
-    std::vector<Target> sqliteCases, pgCases;
-    QString fillDb, pgFill, peerRows, workBase = QDir::tempPath();
-    QString sqlite3 = QStringLiteral("sqlite3"), psql = QStringLiteral("psql"), pgCtl;
-    PgServer pg;
-    int runs = 3, firstRuns = 12, fillRuns = 1, steps = 1000, startSteps = 200;
-    QString fillLabel, pgFillLabel;
-
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const QString next = i + 1 < args.size() ? args[i + 1] : QString();
-        auto labelled = [&]() {
-            QString label;
-            const QString where = splitLabel(next, &label).value(0);
-            ++i;
-            return Target{label.isEmpty() ? QFileInfo(where).baseName() : label, where};
-        };
-        if (a == QLatin1String("--sqlite-ref")) sqliteRef = labelled();
-        else if (a == QLatin1String("--sqlite")) sqliteCases.push_back(labelled());
-        else if (a == QLatin1String("--fill-db")) { const Target t = labelled(); fillDb = t.where; fillLabel = t.label; }
-        else if (a == QLatin1String("--pg-ref")) pgRef = labelled();
-        else if (a == QLatin1String("--pg")) pgCases.push_back(labelled());
-        else if (a == QLatin1String("--pg-fill")) { const Target t = labelled(); pgFill = t.where; pgFillLabel = t.label; }
-        else if (a == QLatin1String("--pg-host")) { pg.host = next; ++i; }
-        else if (a == QLatin1String("--pg-port")) { pg.port = next; ++i; }
-        else if (a == QLatin1String("--pg-user")) { pg.user = next; ++i; }
-        else if (a == QLatin1String("--runs")) { runs = std::max(1, next.toInt()); ++i; }
-        else if (a == QLatin1String("--first-runs")) { firstRuns = std::max(0, next.toInt()); ++i; }
-        else if (a == QLatin1String("--fill-runs")) { fillRuns = std::max(0, next.toInt()); ++i; }
-        else if (a == QLatin1String("--steps")) { steps = g_steps = std::max(1, next.toInt()); ++i; }
-        else if (a == QLatin1String("--start-steps")) { startSteps = std::max(1, next.toInt()); ++i; }
-        else if (a == QLatin1String("--work")) { workBase = next; ++i; }
-        else if (a == QLatin1String("--sqlite3")) { sqlite3 = next; ++i; }
-        else if (a == QLatin1String("--psql")) { psql = next; ++i; }
-        else if (a == QLatin1String("--pg-ctl")) { pgCtl = next; ++i; }
-        else if (a == QLatin1String("--peer-rows")) { peerRows = next; ++i; }
-        else {
-            std::fprintf(stderr, "bench_grid: unknown argument %s (see the top of bench/bench_grid.cpp)\n",
-                         a.toLocal8Bit().constData());
-            return 2;
-        }
-    }
-    if (!sqliteRef && !pgRef) {
-        std::fprintf(stderr, "bench_grid: give at least --sqlite-ref LABEL=PATH or --pg-ref LABEL=DB\n");
+    BenchOptions options;
+    if (!parseParentArguments(app.arguments(), options))
         return 2;
-    }
-
-    QTemporaryDir workDir(QDir(workBase).filePath(QStringLiteral("tblcreate-bench-XXXXXX")));
+    QTemporaryDir workDir(QDir(options.workBase).filePath(QStringLiteral("tblcreate-bench-XXXXXX")));
     if (!workDir.isValid()) {
-        std::fprintf(stderr, "bench_grid: cannot make a work folder under %s\n", workBase.toLocal8Bit().constData());
+        std::fprintf(stderr, "bench_grid: cannot make a work folder under %s\n",
+                     options.workBase.toLocal8Bit().constData());
         return 1;
     }
     const QDir work(workDir.path());
     QElapsedTimer wall;
     wall.start();
-    const QString loadBefore = loadAverage();
-
-    std::vector<GridCase> cases;
-    std::vector<FillResult> fills;
-
-    // The 1-row reference of each engine first, then its large tables.
-    if (sqliteRef) {
-        std::vector<Target> all{*sqliteRef};
-        all.insert(all.end(), sqliteCases.begin(), sqliteCases.end());
-        for (size_t i = 0; i < all.size(); ++i) {
-            const Target t = all[i];
-            GridCase c;
-            c.result.engine = QStringLiteral("SQLite");
-            c.result.label = t.label;
-            c.result.reference = i == 0;
-            c.config = writeSqliteConfig(work, QStringLiteral("sqlite-") + t.label, t.where);
-            c.countReference = [sqlite3, t](QString *e) {
-                return sqliteShellMs(sqlite3, t.where, QStringLiteral("select count(*) from student;\n"), e);
-            };
-            cases.push_back(c);
-        }
-    }
-    if (pgRef && pg.valid()) {
-        std::vector<Target> all{*pgRef};
-        all.insert(all.end(), pgCases.begin(), pgCases.end());
-        for (size_t i = 0; i < all.size(); ++i) {
-            const Target t = all[i];
-            GridCase c;
-            c.result.engine = QStringLiteral("PostgreSQL");
-            c.result.label = t.label;
-            c.result.reference = i == 0;
-            c.config = writePgConfig(work, QStringLiteral("pg-") + t.label, pg, t.where);
-            c.countReference = [psql, pg, t](QString *e) {
-                return psqlMs(psql, pg, t.where, QStringLiteral("select count(*) from student;\n"), e);
-            };
-            cases.push_back(c);
-        }
-    }
-
-    // One discarded run per engine first, so that loading the program and
-    // its libraries from disk is not charged to whichever case comes first.
-    for (GridCase &c : cases) {
-        if (!c.result.reference)
-            continue;
-        progress(QStringLiteral("%1: warm-up run (discarded)").arg(c.result.engine));
-        runChildProcess(gridChildArgs(c.config, 10, 10));
-    }
-    // The runs of the cases take turns, so that a drift of the machine spreads over all of them.
-    for (int run = 0; run < runs; ++run)
-        for (GridCase &c : cases)
-            runGridOnce(c, run, runs, steps, startSteps);
-    for (int run = 0; run < firstRuns; ++run)
-        for (GridCase &c : cases)
-            runFirstRowsOnce(c, run, firstRuns);
-    for (GridCase &c : cases)
-        runCountReference(c, runs);
-
-    // Creating and filling a table from the join: the program and the shell
-    // each on a fresh copy of the same file (SQLite) or into a new table of
-    // the same database (PostgreSQL). They take turns, and the one that goes
-    // first alternates from run to run, so that neither always pays for the
-    // other's writes still on their way to the disk.
-    auto addProgramFill = [](FillResult &f, const ChildResult &r) {
-        if (!r.ok) {
-            f.errors << r.error;
-            return;
-        }
-        f.program.add(r.values.at(QStringLiteral("fill_ms")));
-        if (r.values.count(QStringLiteral("fill_box_ms")))
-            f.programBox.add(r.values.at(QStringLiteral("fill_box_ms")));
-        if (r.values.count(QStringLiteral("fill_rows")))
-            f.rows = r.values.at(QStringLiteral("fill_rows"));
-    };
-    if (!fillDb.isEmpty() && fillRuns > 0) {
-        FillResult f;
-        f.engine = QStringLiteral("SQLite");
-        f.label = fillLabel;
-        const QString copy = work.filePath(QStringLiteral("fill-copy.db"));
-        auto removeCopy = [&] {
-            for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-                QFile::remove(copy + suffix);
-        };
-        // A fresh copy, written through to the disk before anything is timed.
-        auto freshCopy = [&] {
-            removeCopy();
-            if (!QFile::copy(fillDb, copy)) {
-                f.errors << QStringLiteral("cannot copy %1 to %2").arg(fillDb, copy);
-                return false;
-            }
-            QFile file(copy);
-            if (file.open(QIODevice::ReadWrite))
-                ::fsync(file.handle());
-            return true;
-        };
-        const QString config = writeSqliteConfig(work, QStringLiteral("fill"), copy);
-        for (int run = 0; run < fillRuns; ++run) {
-            for (int turn = 0; turn < 2; ++turn) {
-                const bool programTurn = (turn == 0) == (run % 2 == 0);
-                progress(QStringLiteral("SQLite create+fill run %1 of %2: %3")
-                             .arg(run + 1)
-                             .arg(fillRuns)
-                             .arg(programTurn ? QStringLiteral("the program") : QStringLiteral("the sqlite3 shell")));
-                if (!freshCopy())
-                    break;
-                if (programTurn) {
-                    addProgramFill(f, runChildProcess({QStringLiteral("--child"), QStringLiteral("fill"),
-                                                       QStringLiteral("--config"), config, QStringLiteral("--table"),
-                                                       QStringLiteral("bench_fill")}));
-                } else {
-                    QString error;
-                    const double ms = sqliteShellMs(sqlite3, copy, fillStatements(QStringLiteral("bench_fill")), &error);
-                    if (ms < 0)
-                        f.errors << QStringLiteral("sqlite3: ") + error.left(200);
-                    f.shell.add(ms);
-                }
-            }
-        }
-        removeCopy();
-        fills.push_back(f);
-    }
-    if (!pgFill.isEmpty() && pg.valid() && fillRuns > 0) {
-        FillResult f;
-        f.engine = QStringLiteral("PostgreSQL");
-        f.label = pgFillLabel;
-        const QString config = writePgConfig(work, QStringLiteral("pg-fill"), pg, pgFill);
-        for (int run = 0; run < fillRuns; ++run) {
-            for (int turn = 0; turn < 2; ++turn) {
-                const bool programTurn = (turn == 0) == (run % 2 == 0);
-                const QString table = QStringLiteral("bench_fill_%1_%2")
-                                          .arg(programTurn ? QStringLiteral("program") : QStringLiteral("shell"))
-                                          .arg(run + 1);
-                progress(QStringLiteral("PostgreSQL create+fill run %1 of %2: %3")
-                             .arg(run + 1)
-                             .arg(fillRuns)
-                             .arg(programTurn ? QStringLiteral("the program") : QStringLiteral("psql")));
-                // A restart ends with a checkpoint: the turn starts with no
-                // earlier writes pending (the OS file cache stays warm).
-                if (!pgCtl.isEmpty()) {
-                    const ChildResult restarted = runProcess(pgCtl, {QStringLiteral("restart")});
-                    if (!restarted.ok)
-                        f.errors << QStringLiteral("server restart: ") + restarted.error.left(200);
-                }
-                if (programTurn) {
-                    addProgramFill(f, runChildProcess({QStringLiteral("--child"), QStringLiteral("fill"),
-                                                       QStringLiteral("--config"), config, QStringLiteral("--table"),
-                                                       table}));
-                } else {
-                    QString error;
-                    const double ms = psqlMs(psql, pg, pgFill, fillStatements(table), &error);
-                    if (ms < 0)
-                        f.errors << QStringLiteral("psql: ") + error.left(200);
-                    f.shell.add(ms);
-                }
-                psqlMs(psql, pg, pgFill, QStringLiteral("DROP TABLE IF EXISTS \"%1\";\n").arg(table), nullptr);
-            }
-        }
-        fills.push_back(f);
-    }
-
-    // The table.
-    std::printf("\nGrid benchmark — %s — Qt %s, %s, %d cores; %d run(s) per grid case (median), %d create+fill run(s); "
-                "%d single steps each way at the start, %d at the end; first rows also from %d short runs; QT_QPA_PLATFORM=%s\n",
-                QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8().constData(), qVersion(),
-                QSysInfo::prettyProductName().toUtf8().constData(), QThread::idealThreadCount(), runs, fillRuns,
-                startSteps, steps, firstRuns,
-                qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8().constData());
-    std::printf("Times are wall clock in a fresh process per run, warm OS file cache. 'met' only compares with the "
-                "target; nothing fails on it.\nLoad average (1, 5, 15 min) before: %s; after: %s.\n\n",
-                loadBefore.toUtf8().constData(), loadAverage().toUtf8().constData());
-    ReportTable table;
-    const CaseResult *sqliteReference = nullptr;
-    const CaseResult *pgReference = nullptr;
-    for (const GridCase &gc : cases) {
-        const CaseResult &c = gc.result;
-        if (c.reference && c.engine == QLatin1String("SQLite"))
-            sqliteReference = &c;
-        if (c.reference && c.engine == QLatin1String("PostgreSQL"))
-            pgReference = &c;
-    }
-    for (const GridCase &gc : cases) {
-        const CaseResult &c = gc.result;
-        const CaseResult *ref = c.engine == QLatin1String("SQLite") ? sqliteReference : pgReference;
-        GridCaseRows(table, c, c.reference ? nullptr : ref, g_steps).add();
-    }
-    for (const FillResult &f : fills)
-        addFillRows(table, f);
-    const QStringList peerNotes = peerRows.isEmpty() ? QStringList() : addPeerRows(table, peerRows);
-    table.print();
-    std::printf("\nFirst rows end with the first paint of DBGrid1's viewport that shows rows (an event filter from "
-                "outside). Steps are the navigator's buttons; 'with repaint' adds the events the step leaves. "
-                "Create+fill ends when Query1 has opened the new table, before the information box.\n");
-    for (const QString &note : peerNotes)
-        std::printf("\n%s\n", note.toUtf8().constData());
-    std::printf("\nBenchmark wall time: %.1f s\n", double(wall.elapsed()) / 1000);
+    const QString loadBefore = BenchReport::loadAverage();
+    const ReferenceShells shells(options.sqlite3, options.psql, options.pg);
+    GridRuns grids(options, work, shells);
+    grids.run();
+    const std::vector<FillResult> fills = FillRuns(options, work, shells).run();
+    BenchReport(options).print(grids.results(), fills, loadBefore, wall);
     return 0;
 }
 
