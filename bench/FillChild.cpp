@@ -1,6 +1,6 @@
 #include "FillChild.h"
 
-#include "BoxAnswerer.h"
+#include "ChildAnswerer.h"
 #include "ChildReport.h"
 #include "Measuring.h"
 #include "ShownWindow.h"
@@ -10,7 +10,7 @@
 
 #include <QElapsedTimer>
 
-FillChild::FillChild(const QElapsedTimer &clock, BoxAnswerer &answerer)
+FillChild::FillChild(const QElapsedTimer &clock, ChildAnswerer &answerer)
     : m_clock(clock)
     , m_answerer(answerer)
 {

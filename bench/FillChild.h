@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-class BoxAnswerer;
+class ChildAnswerer;
 class QElapsedTimer;
 
 // One create+fill run in a child process: presses the create command
@@ -13,14 +13,14 @@ class QElapsedTimer;
 class FillChild
 {
 public:
-    FillChild(const QElapsedTimer &clock, BoxAnswerer &answerer);
+    FillChild(const QElapsedTimer &clock, ChildAnswerer &answerer);
 
     // The exit status: 0 when the new table was opened.
     int run(const QString &table);
 
 private:
     const QElapsedTimer &m_clock;
-    BoxAnswerer &m_answerer;
+    ChildAnswerer &m_answerer;
     // Kept here, not in run(), since the window's query may still announce
     // a change while the window is being destroyed.
     qint64 m_startNs = -1;  // the press of the create command

@@ -1,6 +1,6 @@
 #include "GridChild.h"
 
-#include "BoxAnswerer.h"
+#include "ChildAnswerer.h"
 #include "ChildReport.h"
 #include "GridKeys.h"
 #include "Measuring.h"
@@ -21,7 +21,7 @@ using Measuring::msSince;
 using Measuring::residentKb;
 using Measuring::settle;
 
-GridChild::GridChild(const QElapsedTimer &clock, const BoxAnswerer &answerer, int steps, int startSteps)
+GridChild::GridChild(const QElapsedTimer &clock, const ChildAnswerer &answerer, int steps, int startSteps)
     : m_clock(clock)
     , m_answerer(answerer)
     , m_steps(steps)

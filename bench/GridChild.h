@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-class BoxAnswerer;
+class ChildAnswerer;
 class QElapsedTimer;
 class QToolButton;
 class ShownWindow;
@@ -26,7 +26,7 @@ class GridChild
 {
 public:
     // `steps` Prior and Next presses at the end, `startSteps` at the start.
-    GridChild(const QElapsedTimer &clock, const BoxAnswerer &answerer, int steps, int startSteps);
+    GridChild(const QElapsedTimer &clock, const ChildAnswerer &answerer, int steps, int startSteps);
     ~GridChild();
 
     // The exit status: 0 when the window showed no box.
@@ -56,7 +56,7 @@ private:
     double scrollTo(int value) const;
 
     const QElapsedTimer &m_clock;
-    const BoxAnswerer &m_answerer;
+    const ChildAnswerer &m_answerer;
     const int m_steps;
     const int m_startSteps;
     std::unique_ptr<ShownWindow> m_window;

@@ -35,7 +35,7 @@
 #include "AliasConfig.h"
 #include "BenchOptions.h"
 #include "BenchReport.h"
-#include "BoxAnswerer.h"
+#include "ChildAnswerer.h"
 #include "FillChild.h"
 #include "FillRuns.h"
 #include "GridChild.h"
@@ -74,8 +74,7 @@ int runChild(int argc, char **argv)
     AliasConfig::setConfigFileOverride(options.config);
     QElapsedTimer clock;
     clock.start();
-    BoxAnswerer answerer(clock);
-    app.installEventFilter(&answerer);
+    ChildAnswerer answerer(clock);
     if (options.childMode == QLatin1String("grid")) {
         GridChild grid(clock, answerer, options.steps, options.startSteps);
         return options.firstOnly ? grid.runFirstRowsOnly() : grid.run();
