@@ -12,6 +12,8 @@ using Unit = Target::Unit;
 const QString SQLite = QStringLiteral("SQLite");
 const QString PostgreSQL = QStringLiteral("PostgreSQL");
 const QString BothEngines;
+const QString Label1M = QStringLiteral("1M");
+const QString Label10M = QStringLiteral("10M");
 const QString AnyLabel;
 
 // The first row that holds for a case is its target: a labelled row before
@@ -19,16 +21,16 @@ const QString AnyLabel;
 const std::vector<Target> &table()
 {
     static const std::vector<Target> rows = {
-        // measure                engine        cases                label               bound          limit unit
-        {Measure::FirstRows,       SQLite,      Cases::Labelled,     QStringLiteral("1M"),  Bound::AtMost, 1.2, Unit::TimesReference},
-        {Measure::FirstRows,       SQLite,      Cases::Labelled,     QStringLiteral("10M"), Bound::AtMost, 1.5, Unit::TimesReference},
-        {Measure::FirstRows,       PostgreSQL,  Cases::Labelled,     QStringLiteral("1M"),  Bound::AtMost, 1.5, Unit::TimesReference},
-        {Measure::Memory,          BothEngines, Cases::LargeTables,  AnyLabel,              Bound::AtMost, 20,  Unit::MegabytesOverReference},
-        {Measure::Last,            SQLite,      Cases::Labelled,     QStringLiteral("1M"),  Bound::Below,  50,  Unit::Milliseconds},
-        {Measure::Last,            SQLite,      Cases::Labelled,     QStringLiteral("10M"), Bound::AtMost, 2,   Unit::TimesCount},
-        {Measure::Last,            PostgreSQL,  Cases::LargeTables,  AnyLabel,              Bound::AtMost, 1.2, Unit::TimesCount},
-        {Measure::SlowestNewPlace, BothEngines, Cases::All,          AnyLabel,              Bound::AtMost, 1.5, Unit::TimesReference},
-        {Measure::CreateFill,      BothEngines, Cases::All,          AnyLabel,              Bound::AtMost, 1.1, Unit::TimesReference},
+        // measure                 engine       cases               label     bound          limit unit
+        {Measure::FirstRows,       SQLite,      Cases::Labelled,    Label1M,  Bound::AtMost, 1.2,  Unit::TimesReference},
+        {Measure::FirstRows,       SQLite,      Cases::Labelled,    Label10M, Bound::AtMost, 1.5,  Unit::TimesReference},
+        {Measure::FirstRows,       PostgreSQL,  Cases::Labelled,    Label1M,  Bound::AtMost, 1.5,  Unit::TimesReference},
+        {Measure::Memory,          BothEngines, Cases::LargeTables, AnyLabel, Bound::AtMost, 20,   Unit::MegabytesOverReference},
+        {Measure::Last,            SQLite,      Cases::Labelled,    Label1M,  Bound::Below,  50,   Unit::Milliseconds},
+        {Measure::Last,            SQLite,      Cases::Labelled,    Label10M, Bound::AtMost, 2,    Unit::TimesCount},
+        {Measure::Last,            PostgreSQL,  Cases::LargeTables, AnyLabel, Bound::AtMost, 1.2,  Unit::TimesCount},
+        {Measure::SlowestNewPlace, BothEngines, Cases::All,         AnyLabel, Bound::AtMost, 1.5,  Unit::TimesReference},
+        {Measure::CreateFill,      BothEngines, Cases::All,         AnyLabel, Bound::AtMost, 1.1,  Unit::TimesReference},
     };
     return rows;
 }
