@@ -41,33 +41,37 @@ void GridRuns::addSqliteCases()
 {
     if (!m_options.sqliteReference)
         return;
-    std::vector<BenchOptions::Database> all{*m_options.sqliteReference};
-    all.insert(all.end(), m_options.sqliteCases.begin(), m_options.sqliteCases.end());
-    for (size_t i = 0; i < all.size(); ++i) {
-        GridCase gridCase;
-        gridCase.result.engine = QStringLiteral("SQLite");
-        gridCase.result.label = all[i].label;
-        gridCase.result.reference = i == 0;
-        gridCase.database = all[i].where;
-        gridCase.config = AliasFile::writeSqlite(m_work, QStringLiteral("sqlite-") + all[i].label, all[i].where);
-        m_cases.push_back(gridCase);
-    }
+    addEngineCases(QStringLiteral("SQLite"), *m_options.sqliteReference, m_options.sqliteCases,
+                   [this](const BenchOptions::Database &database) {
+                       return AliasFile::writeSqlite(m_work, QStringLiteral("sqlite-") + database.label,
+                                                     database.where);
+                   });
 }
 
 void GridRuns::addPostgresqlCases()
 {
     if (!m_options.pgReference || !m_options.pg.valid())
         return;
-    std::vector<BenchOptions::Database> all{*m_options.pgReference};
-    all.insert(all.end(), m_options.pgCases.begin(), m_options.pgCases.end());
+    addEngineCases(QStringLiteral("PostgreSQL"), *m_options.pgReference, m_options.pgCases,
+                   [this](const BenchOptions::Database &database) {
+                       return AliasFile::writePostgresql(m_work, QStringLiteral("pg-") + database.label,
+                                                         m_options.pg, database.where);
+                   });
+}
+
+// The 1-row reference first, then the large tables.
+void GridRuns::addEngineCases(const QString &engine, const BenchOptions::Database &reference,
+                              const std::vector<BenchOptions::Database> &large, const AliasWriter &writeAlias)
+{
+    std::vector<BenchOptions::Database> all{reference};
+    all.insert(all.end(), large.begin(), large.end());
     for (size_t i = 0; i < all.size(); ++i) {
         GridCase gridCase;
-        gridCase.result.engine = QStringLiteral("PostgreSQL");
+        gridCase.result.engine = engine;
         gridCase.result.label = all[i].label;
         gridCase.result.reference = i == 0;
         gridCase.database = all[i].where;
-        gridCase.config =
-            AliasFile::writePostgresql(m_work, QStringLiteral("pg-") + all[i].label, m_options.pg, all[i].where);
+        gridCase.config = writeAlias(all[i]);
         m_cases.push_back(gridCase);
     }
 }

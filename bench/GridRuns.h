@@ -1,14 +1,15 @@
 #pragma once
 
+#include "BenchOptions.h"
 #include "CaseResult.h"
 
 #include <QDir>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class ReferenceShells;
-struct BenchOptions;
 
 // The grid cases, each in fresh child processes: the engines' 1-row
 // references first, then their large tables, with the shell's count(*)
@@ -31,8 +32,13 @@ private:
         QString config;   // the alias file on it
     };
 
+    // Writes the alias file of a case's database; its path.
+    using AliasWriter = std::function<QString(const BenchOptions::Database &)>;
+
     void addSqliteCases();
     void addPostgresqlCases();
+    void addEngineCases(const QString &engine, const BenchOptions::Database &reference,
+                        const std::vector<BenchOptions::Database> &large, const AliasWriter &writeAlias);
     void warmUp();
     void runGridOnce(GridCase &gridCase, int run);
     void runFirstRowsOnce(GridCase &gridCase, int run);
