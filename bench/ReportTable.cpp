@@ -32,9 +32,9 @@ void ReportTable::print() const
 
 ReportTable::Row ReportTable::heading()
 {
-    return {QStringLiteral("case"),   QStringLiteral("measure"), QStringLiteral("figure"),
+    return {QStringLiteral("case"), QStringLiteral("measure"), QStringLiteral("figure"),
             QStringLiteral("reference"), QStringLiteral("ratio/diff"), QStringLiteral("target"),
-            QStringLiteral("met"),    QStringLiteral("notes")};
+            QStringLiteral("met"), QStringLiteral("notes")};
 }
 
 // A row with neither case nor measure, whether from separator() or from the
