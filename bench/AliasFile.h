@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QDir;
+struct PgServer;
+
+// The alias file a child's window reads (AliasConfig's override of the file):
+// one alias, haksa, on the case's database. Each writes WORK/NAME.ini and
+// returns its path.
+namespace AliasFile {
+
+QString writeSqlite(const QDir &work, const QString &name, const QString &database);
+QString writePostgresql(const QDir &work, const QString &name, const PgServer &server, const QString &database);
+
+} // namespace AliasFile

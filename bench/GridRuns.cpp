@@ -1,0 +1,154 @@
+#include "GridRuns.h"
+
+#include "AliasFile.h"
+#include "BenchOptions.h"
+#include "ChildResult.h"
+#include "GridKeys.h"
+#include "Progress.h"
+#include "ReferenceShells.h"
+
+GridRuns::GridRuns(const BenchOptions &options, const QDir &work, const ReferenceShells &shells)
+    : m_options(options)
+    , m_work(work)
+    , m_shells(shells)
+{
+    addSqliteCases();
+    addPostgresqlCases();
+}
+
+void GridRuns::run()
+{
+    warmUp();
+    for (int run = 0; run < m_options.runs; ++run)
+        for (GridCase &gridCase : m_cases)
+            runGridOnce(gridCase, run);
+    for (int run = 0; run < m_options.firstRuns; ++run)
+        for (GridCase &gridCase : m_cases)
+            runFirstRowsOnce(gridCase, run);
+    for (GridCase &gridCase : m_cases)
+        runCountReference(gridCase);
+}
+
+std::vector<CaseResult> GridRuns::results() const
+{
+    std::vector<CaseResult> results;
+    for (const GridCase &gridCase : m_cases)
+        results.push_back(gridCase.result);
+    return results;
+}
+
+void GridRuns::addSqliteCases()
+{
+    if (!m_options.sqliteReference)
+        return;
+    addEngineCases(QStringLiteral("SQLite"), *m_options.sqliteReference, m_options.sqliteCases,
+                   [this](const BenchOptions::Database &database) {
+                       return AliasFile::writeSqlite(m_work, QStringLiteral("sqlite-") + database.label,
+                                                     database.where);
+                   });
+}
+
+void GridRuns::addPostgresqlCases()
+{
+    if (!m_options.pgReference || !m_options.pg.valid())
+        return;
+    addEngineCases(QStringLiteral("PostgreSQL"), *m_options.pgReference, m_options.pgCases,
+                   [this](const BenchOptions::Database &database) {
+                       return AliasFile::writePostgresql(m_work, QStringLiteral("pg-") + database.label,
+                                                         m_options.pg, database.where);
+                   });
+}
+
+// The 1-row reference first, then the large tables.
+void GridRuns::addEngineCases(const QString &engine, const BenchOptions::Database &reference,
+                              const std::vector<BenchOptions::Database> &large, const AliasWriter &writeAlias)
+{
+    std::vector<BenchOptions::Database> all{reference};
+    all.insert(all.end(), large.begin(), large.end());
+    for (size_t i = 0; i < all.size(); ++i) {
+        GridCase gridCase;
+        gridCase.result.engine = engine;
+        gridCase.result.label = all[i].label;
+        gridCase.result.reference = i == 0;
+        gridCase.database = all[i].where;
+        gridCase.config = writeAlias(all[i]);
+        m_cases.push_back(gridCase);
+    }
+}
+
+// One discarded run per engine first, so that loading the program and its
+// libraries from disk is not charged to whichever case comes first.
+void GridRuns::warmUp()
+{
+    for (const GridCase &gridCase : m_cases) {
+        if (!gridCase.result.reference)
+            continue;
+        progress(QStringLiteral("%1: warm-up run (discarded)").arg(gridCase.result.engine));
+        ChildResult::runChild(gridChildArguments(gridCase.config, 10, 10));
+    }
+}
+
+void GridRuns::runGridOnce(GridCase &gridCase, int run)
+{
+    CaseResult &result = gridCase.result;
+    progress(QStringLiteral("%1 %2: grid run %3 of %4")
+                 .arg(result.engine, result.label, QString::number(run + 1), QString::number(m_options.runs)));
+    const ChildResult child =
+        ChildResult::runChild(gridChildArguments(gridCase.config, m_options.steps, m_options.startSteps));
+    if (!child.ok) {
+        result.errors << child.error;
+        return;
+    }
+    ++result.runs;
+    for (const QString &key : GridKeys::kept()) {
+        const auto found = child.values.find(key);
+        if (found != child.values.end())
+            result.seriesByKey[key].add(found->second);
+    }
+    const auto rows = child.values.find(QStringLiteral("rows"));
+    result.rows = rows != child.values.end() ? rows->second : -1;
+}
+
+// Only the first rows (and the memory then): cheap, so run more often.
+void GridRuns::runFirstRowsOnce(GridCase &gridCase, int run)
+{
+    CaseResult &result = gridCase.result;
+    progress(QStringLiteral("%1 %2: first rows run %3 of %4")
+                 .arg(result.engine, result.label, QString::number(run + 1), QString::number(m_options.firstRuns)));
+    const ChildResult child =
+        ChildResult::runChild(gridChildArguments(gridCase.config, 1, 1) << QStringLiteral("--first-only"));
+    if (!child.ok) {
+        result.errors << child.error;
+        return;
+    }
+    ++result.firstRuns;
+    for (const char *key : {"construct_ms", "first_rows_ms"})
+        result.seriesByKey[QString::fromLatin1(key)].add(child.values.at(QString::fromLatin1(key)));
+}
+
+// The shell's count(*): one warm-up, then as many timed runs as the grid had.
+void GridRuns::runCountReference(GridCase &gridCase)
+{
+    CaseResult &result = gridCase.result;
+    progress(QStringLiteral("%1 %2: count(*) in the shell").arg(result.engine, result.label));
+    QString error;
+    countMs(gridCase, &error);
+    for (int run = 0; run < m_options.runs; ++run)
+        result.countReference.add(countMs(gridCase, &error));
+    if (result.countReference.empty() && !error.isEmpty())
+        result.errors << QStringLiteral("count(*) reference: ") + error.left(200);
+}
+
+double GridRuns::countMs(const GridCase &gridCase, QString *error) const
+{
+    if (gridCase.result.isPostgreSQL())
+        return m_shells.psqlMs(gridCase.database, ReferenceShells::countStatement(), error);
+    return m_shells.sqliteMs(gridCase.database, ReferenceShells::countStatement(), error);
+}
+
+QStringList GridRuns::gridChildArguments(const QString &config, int steps, int startSteps)
+{
+    return {QStringLiteral("--child"), QStringLiteral("grid"), QStringLiteral("--config"), config,
+            QStringLiteral("--steps"), QString::number(steps), QStringLiteral("--start-steps"),
+            QString::number(startSteps)};
+}
