@@ -220,7 +220,7 @@ std::vector<HeapBlockIndex::Row> HeapBlockIndex::rows(qint64 start, int count, i
                                          + chunkStart(QString::number(chunk)) + QStringLiteral(" LIMIT ")
                                          + QString::number(count) + QStringLiteral(" OFFSET ")
                                          + QString::number(start - m_rowsBefore[size_t(chunk)]));
-    std::vector<Row> result = ResultSet::readRows(page, columns);
+    std::vector<Row> result = ResultSet::readRows(m_connection, page, columns);
     page.finish();
     return result;
 }

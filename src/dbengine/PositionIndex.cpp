@@ -89,7 +89,7 @@ std::vector<PositionIndex::Row> PositionIndex::rows(qint64 start, int count, int
                                           + QString::number(firstKey) + QStringLiteral(" ORDER BY ") + m_key
                                           + QStringLiteral(" LIMIT ") + QString::number(count)
                                           + QStringLiteral(" OFFSET ") + QString::number(skipped));
-    std::vector<Row> result = ResultSet::readRows(query, columns);
+    std::vector<Row> result = ResultSet::readRows(m_connection, query, columns);
     query.finish();
     return result;
 }

@@ -10,12 +10,16 @@
 #include "SqlText.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
 #include <optional>
 
-std::vector<ResultRow> ResultSet::readRows(QSqlQuery &query, int columns)
+// A row that fails half-way through a read (an SQLite integer overflow, a
+// lost connection) ends the rows as the last one would: the query's error
+// tells them apart.
+std::vector<ResultRow> ResultSet::readRows(const Connection &connection, QSqlQuery &query, int columns)
 {
     std::vector<ResultRow> rows;
     while (query.next()) {
@@ -23,6 +27,12 @@ std::vector<ResultRow> ResultSet::readRows(QSqlQuery &query, int columns)
         for (int column = 0; column < columns; ++column)
             row[column] = query.value(column);
         rows.push_back(std::move(row));
+    }
+    if (query.lastError().isValid()) {
+        const QSqlError error = query.lastError();
+        const QString statement = query.lastQuery();
+        query.finish();
+        connection.raise(error, statement);
     }
     return rows;
 }
@@ -73,7 +83,7 @@ void ResultSet::openWithPages(int firstRows)
     const QSqlRecord record = query.record();
     for (int column = 0; column < record.count(); ++column)
         m_columnNames << record.fieldName(column);
-    m_firstRows = readRows(query, int(m_columnNames.size()));
+    m_firstRows = readRows(m_connection, query, int(m_columnNames.size()));
     query.finish();
 }
 
@@ -259,7 +269,7 @@ std::vector<ResultRow> ResultSet::pageRows(qint64 start, int count)
         m_columnNames = columns;
         ++m_stretch;
     }
-    std::vector<ResultRow> result = readRows(query, int(m_columnNames.size()));
+    std::vector<ResultRow> result = readRows(m_connection, query, int(m_columnNames.size()));
     query.finish();
     return result;
 }

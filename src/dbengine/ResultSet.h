@@ -79,8 +79,9 @@ public:
     };
     Tail tail(qint64 alignment, int count);
 
-    // Every row left in `query`, `columns` values each.
-    static std::vector<ResultRow> readRows(QSqlQuery &query, int columns);
+    // Every row left in `query`, `columns` values each; throws DbError when
+    // a row fails.
+    static std::vector<ResultRow> readRows(const Connection &connection, QSqlQuery &query, int columns);
 
     // Rows a server cursor moves over in about the time of one page read:
     // a page farther than this from the cursor is read another way.

@@ -48,7 +48,7 @@ std::vector<ScrollCursor::Row> ScrollCursor::rows(qint64 start, int count, QStri
         for (int column = 0; column < columns; ++column)
             *columnNames << record.fieldName(column);
     }
-    std::vector<Row> result = ResultSet::readRows(fetch, columns);
+    std::vector<Row> result = ResultSet::readRows(m_connection, fetch, columns);
     fetch.finish();
     m_position = start + qint64(result.size());
     return result;

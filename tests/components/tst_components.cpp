@@ -37,6 +37,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -504,6 +505,7 @@ private slots:
     void eachMovePaintsTheCellsOnce_data();
     void eachMovePaintsTheCellsOnce();
     void closingTheQueryEmptiesGridAndNavigator();
+    void gridShowsTheTableAsItIsAfterAPause();
 
     // TDBGrid: selecting and copying
     void gridSelectsAndCopies_data();
@@ -1732,6 +1734,37 @@ void TestComponents::closingTheQueryEmptiesGridAndNavigator()
     QCOMPARE(bench.model()->rowCount(), 3);
     QCOMPARE(bench.model()->index(0, 0).data().toString(), QStringLiteral("row 2"));
     QCOMPARE(navigatorState(*bench.navigator), QStringLiteral("..NL"));
+}
+
+// The result keeps one state while the user reads; after a pause it lets
+// that state go, and the user's next move shows the table as it is then:
+// changed values, new rows and new columns, in the grid too.
+void TestComponents::gridShowsTheTableAsItIsAfterAPause()
+{
+    m_db->exec(QStringLiteral("CREATE TABLE paused (n integer, label text);"
+                              "INSERT INTO paused VALUES (1, 'one'), (2, 'two'), (3, 'three')"));
+    const auto dropTable = qScopeGuard([this] { m_db->exec(QStringLiteral("DROP TABLE paused")); });
+    GridBench bench(0);
+    bench.query.SQL().setLines({QStringLiteral("select * from paused")});
+    bench.query.Open();
+    QCOMPARE(bench.shownValues(), QStringList({"1|one", "2|two", "3|three"}));
+
+    m_db->exec(QStringLiteral("UPDATE paused SET label = 'uno' WHERE n = 1;"
+                              "ALTER TABLE paused ADD COLUMN extra text;"
+                              "INSERT INTO paused VALUES (4, 'four', 'x')"));
+    bench.query.Next(); // while the user reads, the state of the opening holds
+    QCOMPARE(bench.shownValues(), QStringList({"1|one", "2|two", "3|three"}));
+
+    // The user comes back now and then and presses First.
+    auto titlesAfterFirst = [&] {
+        bench.query.First();
+        return bench.titles();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(titlesAfterFirst(), QStringList({"n", "label", "extra"}), 10000);
+    QCOMPARE(bench.shownValues(), QStringList({"1|uno|", "2|two|", "3|three|", "4|four|x"}));
+    bench.query.Last();
+    QCOMPARE(bench.query.RecNo(), qint64(3));
+    QCOMPARE(navigatorState(*bench.navigator), QStringLiteral("FP.."));
 }
 
 // ------------------------------------------------- TDBGrid: select and copy

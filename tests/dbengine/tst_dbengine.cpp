@@ -302,6 +302,8 @@ private slots:
     void withoutTrailingTerminators();
     void refusedStatements_data();
     void refusedStatements();
+    void aRowThatFailsIsAnErrorNotTheEnd_data();
+    void aRowThatFailsIsAnErrorNotTheEnd();
 
     // Big results: positions and one state while others write
     void positionIndex_data();
@@ -1709,3 +1711,37 @@ void TestDbEngine::readerOfAnotherUsersFile()
 
 QTEST_GUILESS_MAIN(TestDbEngine)
 #include "tst_dbengine.moc"
+
+void TestDbEngine::aRowThatFailsIsAnErrorNotTheEnd_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<qint64>("start");
+    // abs() of the smallest integer overflows when that row is made.
+    const QString failing = QStringLiteral("SELECT n, CASE WHEN n = 300 THEN abs(-9223372036854775807 - 1) ELSE n END "
+                                           "FROM numbers%1");
+    QTest::newRow("first rows, in a snapshot") << failing.arg(QString()) << qint64(-1);
+    QTest::newRow("a page, in a snapshot") << failing.arg(QString()) << qint64(280);
+    QTest::newRow("a page by its offset") << failing.arg(QStringLiteral(" ORDER BY n")) << qint64(280);
+}
+
+// A row that fails half-way through a read is reported, never taken for the
+// end of the result (which would show a shorter table, or copy one).
+void TestDbEngine::aRowThatFailsIsAnErrorNotTheEnd()
+{
+    QFETCH(QString, statement);
+    QFETCH(qint64, start);
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    Connection &engine = ConnectionRegistry::connectionFor(alias);
+    engine.execute(QStringLiteral("CREATE TABLE numbers AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                                  "FROM c WHERE n < 1000) SELECT n FROM c"));
+    std::unique_ptr<ResultSet> result;
+    std::vector<ResultRow> rows;
+    const auto error = dbErrorFrom([&] {
+        result = std::make_unique<ResultSet>(engine, statement, start < 0 ? 500 : 16);
+        if (start >= 0)
+            rows = result->rows(start, 100);
+    });
+    QVERIFY2(error, qPrintable(QStringLiteral("%1 rows and no error").arg(rows.size())));
+    QVERIFY2(error->message().contains(QLatin1String("integer overflow")), qPrintable(describe(error)));
+}

@@ -2639,12 +2639,10 @@ bool onPostgreSql(const QString &kind)
 }
 
 // The sentence that says another session's lock stopped a statement, as
-// the engine words it for a wait of `seconds`.
+// the program shows it (in Korean) for a wait of `seconds`.
 QString lockTimeoutSentence(int seconds)
 {
-    return QCoreApplication::translate(
-        "Connection", "Another user or program is using the table: the statement waited %n second(s) for it and gave up.",
-        nullptr, seconds);
+    return QStringLiteral("다른 사용자나 프로그램이 테이블을 사용하고 있어서 %1초 동안 기다리다가 그만두었습니다.").arg(seconds);
 }
 
 // The server's own words for a lock it gave up on.
