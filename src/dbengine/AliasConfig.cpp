@@ -1,6 +1,7 @@
 #include "AliasConfig.h"
 
 #include "DbError.h"
+#include "EngineTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,8 +14,6 @@
 namespace {
 const char configEnvironmentVariable[] = "DBENGINE_CONFIG";
 const QString configFileName = QStringLiteral("dbengine/aliases.ini");
-const QStringList knownDrivers = {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("mariadb"),
-                                  QStringLiteral("mysql"), QStringLiteral("odbc")};
 // A day: waiting longer for another session's lock is waiting for ever.
 const int maxLockTimeoutSeconds = 86400;
 
@@ -141,6 +140,7 @@ AliasSettings AliasConfig::lookup(const QString &alias)
     const QString lockTimeout = readText(settings, QStringLiteral("lock_timeout"));
     settings.endGroup();
 
+    const QStringList knownDrivers = EngineTable::drivers();
     if (!knownDrivers.contains(result.driver))
         throw DbError(QStringLiteral("alias '%1' names an unknown driver '%2' (known: %3)")
                           .arg(alias, result.driver, knownDrivers.join(QStringLiteral(", "))),
@@ -161,7 +161,7 @@ AliasSettings AliasConfig::lookup(const QString &alias)
                               .arg(alias, lockTimeout, QString::number(maxLockTimeoutSeconds)),
                           alias);
     }
-    if (result.driver == QLatin1String("sqlite") && QDir::isRelativePath(result.database))
+    if (result.driver == EngineTable::embeddedDriver() && QDir::isRelativePath(result.database))
         result.database = QFileInfo(result.configFile).absoluteDir().absoluteFilePath(result.database);
     return result;
 }

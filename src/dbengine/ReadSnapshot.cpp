@@ -1,11 +1,9 @@
 #include "ReadSnapshot.h"
 
 #include "Connection.h"
-#include "DriverHandle.h"
+#include "Dialect.h"
 
 #include <QSqlQuery>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
 namespace {
 // Runs a statement of the snapshot's own. select() and not execute(): execute()
@@ -17,13 +15,18 @@ void run(Connection &connection, const QString &statement)
 }
 } // namespace
 
+// Only outside a transaction of someone else's (another open result's, or
+// the caller's own): its end is not ours to decide.
 ReadSnapshot::ReadSnapshot(Connection &connection)
     : m_connection(connection)
 {
-    if (!canHold())
+    const std::optional<bool> inTransaction = m_connection.inTransaction();
+    if (!inTransaction || *inTransaction)
         return;
-    run(m_connection, m_server ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY")
-                               : QStringLiteral("BEGIN DEFERRED"));
+    const QString begin = m_connection.dialect().snapshotBegin(m_connection);
+    if (begin.isEmpty())
+        return;
+    run(m_connection, begin);
     m_held = true;
     m_connection.setHeldSnapshot(this);
 }
@@ -31,28 +34,6 @@ ReadSnapshot::ReadSnapshot(Connection &connection)
 ReadSnapshot::~ReadSnapshot()
 {
     end();
-}
-
-// Only outside a transaction of someone else's (another open result's, or
-// the caller's own): its end is not ours to decide.
-bool ReadSnapshot::canHold()
-{
-    const QString &driver = m_connection.settings().driver;
-    if (driver == QLatin1String("postgresql")) {
-        auto *pgconn = static_cast<PGconn *>(DriverHandle::of(m_connection.database()));
-        m_server = true;
-        return pgconn && PQtransactionStatus(pgconn) == PQTRANS_IDLE;
-    }
-    if (driver != QLatin1String("sqlite"))
-        return false;
-    auto *db = static_cast<sqlite3 *>(DriverHandle::of(m_connection.database(), "sqlite3*"));
-    if (!db || !sqlite3_get_autocommit(db))
-        return false;
-    // In rollback-journal mode a reader's shared lock keeps every writer out.
-    QSqlQuery mode = m_connection.select(QStringLiteral("PRAGMA journal_mode"));
-    const bool wal = mode.next() && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-    mode.finish();
-    return wal;
 }
 
 void ReadSnapshot::end() noexcept

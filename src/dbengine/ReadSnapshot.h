@@ -2,12 +2,13 @@
 
 class Connection;
 
-// One unchanging state of the database for as long as a result is looked
-// at, held without ever blocking another client's writes: a read-only
-// REPEATABLE READ transaction on PostgreSQL, a read transaction on an SQLite
-// file in WAL mode. Where a held read would block writers (SQLite's rollback
-// journal) or the engine cannot tell (ODBC), none is held and every read
-// sees the database as it is then.
+// One unchanging state of the database while a result is read, held without
+// ever blocking another client's writes: a read-only REPEATABLE READ
+// transaction on PostgreSQL, a read transaction on an SQLite file in WAL
+// mode (see Dialect::snapshotBegin). Where a held read would block writers
+// (SQLite's rollback journal), or the client cannot tell whether a
+// transaction is open already, none is held and every read sees the database
+// as it is then.
 //
 // The connection's execute() ends a held snapshot before it runs anything,
 // so a write never lands inside it; a result whose snapshot ended reads as
@@ -23,16 +24,12 @@ public:
     ReadSnapshot &operator=(const ReadSnapshot &) = delete;
 
     bool held() const { return m_held; }
-    bool onServer() const { return m_held && m_server; }
 
     // Ends the transaction; it stays ended. Never throws: a connection that
     // is gone has ended it already.
     void end() noexcept;
 
 private:
-    bool canHold();
-
     Connection &m_connection;
-    bool m_server = false;
     bool m_held = false;
 };

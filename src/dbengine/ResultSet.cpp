@@ -2,18 +2,13 @@
 
 #include "Connection.h"
 #include "DbError.h"
-#include "HeapBlockIndex.h"
-#include "PositionIndex.h"
+#include "Dialect.h"
 #include "ReadSnapshot.h"
-#include "ScrollCursor.h"
-#include "ServerSession.h"
 #include "SqlText.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <algorithm>
 #include <optional>
 
 // A row that fails half-way through a read (an SQLite integer overflow, a
@@ -28,13 +23,19 @@ std::vector<ResultRow> ResultSet::readRows(const Connection &connection, QSqlQue
             row[column] = query.value(column);
         rows.push_back(std::move(row));
     }
-    if (query.lastError().isValid()) {
-        const QSqlError error = query.lastError();
-        const QString statement = query.lastQuery();
-        query.finish();
-        connection.raise(error, statement);
-    }
+    if (query.lastError().isValid())
+        connection.raiseFailureOf(query);
     return rows;
+}
+
+// The statement becomes a subquery, so the engine itself skips to the page;
+// the line break keeps a trailing comment from swallowing the parenthesis.
+QString ResultSet::pageStatement(const QString &statement, qint64 start, int count)
+{
+    // One arg() call for all three: a chained one would read a "%2" inside the
+    // statement (a table named t%2) as its own placeholder.
+    return QStringLiteral("SELECT * FROM (\n%1\n) AS paged_result LIMIT %2 OFFSET %3")
+        .arg(statement, QString::number(count), QString::number(start));
 }
 
 ResultSet::ResultSet(Connection &connection, const QString &statement, int firstRows)
@@ -49,28 +50,32 @@ ResultSet::ResultSet(Connection &connection, const QString &statement, int first
 {
     m_connection.checkStatement(statement);
     m_snapshot = std::make_unique<ReadSnapshot>(m_connection);
-    if (!openOnCursor(firstRows))
+    if (!openWithReader(firstRows))
         openWithPages(firstRows);
     readingNow();
 }
 
 // Out of line: the members' classes are complete only here. The check goes
-// first, and the snapshot last, after the cursor that lives in it.
+// first, and the snapshot last, after the reader that lives in it.
 ResultSet::~ResultSet()
 {
     m_holdingCheck.reset();
+    m_reader.reset();
 }
 
-bool ResultSet::openOnCursor(int firstRows)
+bool ResultSet::openWithReader(int firstRows)
 {
-    if (!m_snapshot->onServer())
+    if (!m_snapshot->held())
         return false;
     try {
-        m_cursor = std::make_unique<ScrollCursor>(m_connection, m_statement);
-        m_firstRows = m_cursor->rows(0, firstRows, &m_columnNames);
+        m_reader = m_connection.dialect().openingReader(m_connection, m_statement);
+        if (!m_reader)
+            return false;
+        m_readerLookedFor = true;
+        m_firstRows = m_reader->rows(0, firstRows, &m_columnNames);
         return true;
     } catch (const DbError &) {
-        // A statement that no cursor takes: the page reads give the server's own word on it.
+        // A statement that no reader takes: the page reads give the server's own word on it.
         m_columnNames.clear();
         dropSnapshot();
         return false;
@@ -79,7 +84,7 @@ bool ResultSet::openOnCursor(int firstRows)
 
 void ResultSet::openWithPages(int firstRows)
 {
-    QSqlQuery query = m_connection.select(pageStatement(0, firstRows));
+    QSqlQuery query = m_connection.select(pageStatement(m_statement, 0, firstRows));
     const QSqlRecord record = query.record();
     for (int column = 0; column < record.count(); ++column)
         m_columnNames << record.fieldName(column);
@@ -89,7 +94,7 @@ void ResultSet::openWithPages(int firstRows)
 
 bool ResultSet::holdsSnapshot()
 {
-    if (m_snapshot && !m_snapshot->held() && (m_cursor || m_index || m_blocks || m_blocksAhead || m_rowCount))
+    if (m_snapshot && !m_snapshot->held() && (m_reader || m_rowCount))
         dropSnapshot(); // ended by a statement that may write: what it knew no longer holds
     return m_snapshot && m_snapshot->held();
 }
@@ -97,22 +102,24 @@ bool ResultSet::holdsSnapshot()
 int ResultSet::rowsPerRead()
 {
     resume();
-    const bool readsByPlace = holdsSnapshot() && (m_cursor || positionIndex());
+    const bool readsByPlace = holdsSnapshot() && reader();
     return readsByPlace ? RowsPerReadByPlace : RowsPerReadByOffset;
 }
 
-qint64 ResultSet::indexedPositions() const
+// A reader for pages that the dialect finds by their place, looked for once per snapshot.
+SnapshotReader *ResultSet::reader()
 {
-    if (m_blocks)
-        return m_blocks->indexedPositions();
-    return m_index ? m_index->indexedPositions() : 0;
+    if (!m_readerLookedFor) {
+        m_readerLookedFor = true;
+        m_reader = m_connection.dialect().pageReader(m_connection, m_statement);
+    }
+    return m_reader.get();
 }
 
 void ResultSet::dropSnapshot()
 {
     dropPlaces();
-    m_blocksLookedFor = true;
-    m_indexLookedFor = true;
+    m_readerLookedFor = true;
     if (m_snapshot)
         m_snapshot->end();
 }
@@ -120,10 +127,7 @@ void ResultSet::dropSnapshot()
 // What the result knows of where its rows are holds only in its snapshot.
 void ResultSet::dropPlaces()
 {
-    m_cursor.reset();
-    m_blocksAhead.reset();
-    m_blocks.reset();
-    m_index.reset();
+    m_reader.reset();
     m_rowCount.reset();
 }
 
@@ -149,24 +153,25 @@ void ResultSet::resume()
     beginStretch();
 }
 
-// A new snapshot, a new cursor in it, and the columns as they are now (an
+// A new snapshot, a new reader in it, and the columns as they are now (an
 // administrator may have changed the table meanwhile). Whatever fails here
 // fails the read that needed it; the result then reads without a snapshot.
 void ResultSet::beginStretch()
 {
     ++m_stretch;
-    m_blocksLookedFor = false;
-    m_indexLookedFor = false;
+    m_readerLookedFor = false;
     try {
         m_snapshot = std::make_unique<ReadSnapshot>(m_connection);
-        QSqlQuery columns = m_connection.select(pageStatement(0, 0));
+        QSqlQuery columns = m_connection.select(pageStatement(m_statement, 0, 0));
         const QSqlRecord record = columns.record();
         columns.finish();
         m_columnNames.clear();
         for (int column = 0; column < record.count(); ++column)
             m_columnNames << record.fieldName(column);
-        if (m_snapshot->onServer())
-            m_cursor = std::make_unique<ScrollCursor>(m_connection, m_statement);
+        if (m_snapshot->held()) {
+            m_reader = m_connection.dialect().openingReader(m_connection, m_statement);
+            m_readerLookedFor = m_reader != nullptr;
+        }
     } catch (const DbError &) {
         dropSnapshot();
         throw;
@@ -202,10 +207,10 @@ void ResultSet::checkHolding()
 // the next read a new snapshot, holding on may cost others their work.
 bool ResultSet::othersWait()
 {
-    const QString question = ServerSession::othersWaitingQuery(m_connection.family());
-    if (question.isEmpty())
-        return false;
     try {
+        const QString question = m_connection.dialect().othersWaitingQuery();
+        if (question.isEmpty())
+            return false;
         QSqlQuery answer = m_connection.select(question);
         const bool waiting = !answer.next() || answer.value(0).toBool();
         answer.finish();
@@ -215,37 +220,13 @@ bool ResultSet::othersWait()
     }
 }
 
-PositionIndex *ResultSet::positionIndex()
-{
-    if (!m_indexLookedFor) {
-        m_indexLookedFor = true;
-        m_index = PositionIndex::forPlainTableScan(m_connection, m_statement);
-    }
-    return m_index.get();
-}
-
-// The statement becomes a subquery, so the engine itself skips to the page;
-// the line break keeps a trailing comment from swallowing the parenthesis.
-QString ResultSet::pageStatement(qint64 start, int count) const
-{
-    // One arg() call for all three: a chained one would read a "%2" inside the
-    // statement (a table named t%2) as its own placeholder.
-    return QStringLiteral("SELECT * FROM (\n%1\n) AS paged_result LIMIT %2 OFFSET %3")
-        .arg(m_statement, QString::number(count), QString::number(start));
-}
-
 std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
 {
     readingNow();
     if (holdsSnapshot()) {
         try {
-            const int columns = int(m_columnNames.size());
-            if (HeapBlockIndex *places = placesFor(start))
-                return places->rows(start, count, columns);
-            if (m_cursor)
-                return m_cursor->rows(start, count);
-            if (PositionIndex *index = positionIndex())
-                return index->rows(start, count, columns);
+            if (SnapshotReader *placed = reader())
+                return placed->rows(start, count);
         } catch (const DbError &) {
             // e.g. a server that restarted took the cursor along: reported
             // once, and the next reads go without a snapshot
@@ -260,7 +241,7 @@ std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
 // columns changed meanwhile, the page begins a new stretch.
 std::vector<ResultRow> ResultSet::pageRows(qint64 start, int count)
 {
-    QSqlQuery query = m_connection.select(pageStatement(start, count));
+    QSqlQuery query = m_connection.select(pageStatement(m_statement, start, count));
     const QSqlRecord record = query.record();
     QStringList columns;
     for (int column = 0; column < record.count(); ++column)
@@ -291,55 +272,20 @@ qint64 ResultSet::rowCount()
     return *m_rowCount;
 }
 
-// On PostgreSQL a cursor counts in the walk that takes it to the end. On
-// SQLite a count(*) (which reads only the pages' row counts) is quicker than
-// the walk that builds the position index, so the index grows only when a
-// page far off is read, unless the count shows that the rowids leave no gap.
+// A reader that walks the rows counts in its walk (a server cursor); where a
+// count(*) is quicker, the reader learns its result (SQLite's rowids show
+// then whether they leave no gap).
 qint64 ResultSet::countInSnapshot()
 {
-    if (m_cursor)
-        return m_cursor->rowCount();
-    const qint64 count = countedRows();
-    if (PositionIndex *index = positionIndex())
-        index->learnRowCount(count);
-    return count;
-}
-
-// A page near the cursor is a short move away; for one farther off the
-// cursor would walk over every row between, so a plain table scan is
-// counted by blocks once (one pass, shared with a second connection on a
-// large table, or made ahead since Last), and from then on every page is one
-// read, wherever it is.
-HeapBlockIndex *ResultSet::placesFor(qint64 start)
-{
-    if (m_blocks || !m_cursor || qAbs(start - m_cursor->position()) <= NearCursorRows)
-        return m_blocks.get();
-    std::unique_ptr<HeapBlockIndex> blocks = std::move(m_blocksAhead);
-    if (!blocks && !m_blocksLookedFor) {
-        m_blocksLookedFor = true;
-        blocks = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
+    SnapshotReader *placed = reader();
+    if (placed) {
+        if (const std::optional<qint64> walked = placed->walkedRowCount())
+            return *walked;
     }
-    if (!blocks)
-        return nullptr;
-    const qint64 counted = blocks->count();
-    if (m_rowCount && *m_rowCount != counted)
-        return nullptr; // the two counts of one snapshot disagree: trust the cursor alone
-    m_rowCount = counted;
-    m_blocks = std::move(blocks);
-    return m_blocks.get();
-}
-
-// Once Last has shown how far the result reaches, a jump anywhere is the
-// likely next move: peers count the table by blocks in the background
-// meanwhile, so that jump is one read instead of a wait for the count.
-void ResultSet::countBlocksAhead()
-{
-    if (!m_cursor || m_blocks || m_blocksLookedFor || !m_rowCount || *m_rowCount <= NearCursorRows)
-        return;
-    m_blocksLookedFor = true;
-    m_blocksAhead = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
-    if (m_blocksAhead)
-        m_blocksAhead->countAhead();
+    const qint64 count = countedRows();
+    if (placed)
+        placed->learnRowCount(count);
+    return count;
 }
 
 qint64 ResultSet::countedRows()
@@ -354,54 +300,24 @@ qint64 ResultSet::countedRows()
 ResultSet::Tail ResultSet::tail(qint64 alignment, int count)
 {
     readingNow();
-    // A cursor counts and then steps back to the last page.
-    const bool oneWalk = holdsSnapshot() && m_cursor;
-    const bool backwards = !oneWalk && isPlainTableScan();
-    // Two full passes (the count, then the far page) share one mapping of the
-    // file; a single pass is quicker without: a cold mapping costs more than it saves.
-    const std::optional<Connection::MappedReads> mapped =
-        oneWalk || backwards ? std::nullopt : std::make_optional<Connection::MappedReads>(m_connection);
+    const Dialect &dialect = m_connection.dialect();
+    SnapshotReader *placed = holdsSnapshot() ? reader() : nullptr;
+    // A reader that counts by walking steps back to the last page from there;
+    // otherwise the last rows may come from the end of a table read backwards.
+    const bool oneWalk = placed && placed->countsByWalking();
+    const bool backwards = !oneWalk && dialect.readsFromTheEnd(m_connection, m_statement);
+    // Two full passes (the count, then the far page) share what makes them
+    // cheaper; a single pass goes quicker without.
+    const std::unique_ptr<Dialect::ReadScope> scope =
+        oneWalk || backwards ? nullptr : dialect.repeatedPasses(m_connection);
     Tail result;
     result.rowCount = rowCount();
-    if (oneWalk)
-        countBlocksAhead();
+    if (placed && m_reader)
+        m_reader->lastReached();
     // Start at a multiple of `alignment`, so the caller can keep the rows in its pages.
     const qint64 wanted = qMax<qint64>(0, result.rowCount - count);
     result.start = alignment > 0 ? wanted / alignment * alignment : wanted;
     const int tailRows = int(result.rowCount - result.start);
-    result.rows = backwards ? lastRowsBackwards(tailRows) : rows(result.start, tailRows);
-    return result;
-}
-
-// An unordered query that SQLite answers by one pass over one table (or
-// index) gives its rows in that table's order, and SQLite can walk the same
-// table backwards: the last rows then come first, without a pass over all
-// the others.
-bool ResultSet::isPlainTableScan()
-{
-    if (m_connection.settings().driver != QLatin1String("sqlite") || SqlText::containsKeyword(m_statement, QStringLiteral("ORDER")))
-        return false;
-    QSqlQuery plan = m_connection.select(QStringLiteral("EXPLAIN QUERY PLAN ") + pageStatement(0, 1));
-    QStringList steps;
-    while (plan.next())
-        steps << plan.value(3).toString();
-    plan.finish();
-    static const QRegularExpression tableScan(QStringLiteral("^SCAN \\S+$"));
-    return steps.size() == 1 && tableScan.match(steps.first()).hasMatch();
-}
-
-// A setting of the connection, not a write: select() leaves a held snapshot alone.
-std::vector<ResultRow> ResultSet::lastRowsBackwards(int count)
-{
-    m_connection.select(QStringLiteral("PRAGMA reverse_unordered_selects = 1")).finish();
-    std::vector<ResultRow> result;
-    try {
-        result = pageRows(0, count);
-    } catch (...) {
-        m_connection.select(QStringLiteral("PRAGMA reverse_unordered_selects = 0")).finish();
-        throw;
-    }
-    m_connection.select(QStringLiteral("PRAGMA reverse_unordered_selects = 0")).finish();
-    std::reverse(result.begin(), result.end());
+    result.rows = backwards ? dialect.lastRowsFromTheEnd(m_connection, m_statement, tailRows) : rows(result.start, tailRows);
     return result;
 }

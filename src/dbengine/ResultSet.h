@@ -1,22 +1,17 @@
 #pragma once
 
+#include "SnapshotReader.h"
+
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
-#include <QVariant>
-#include <QVector>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class Connection;
 class QSqlQuery;
-class HeapBlockIndex;
-class PositionIndex;
 class ReadSnapshot;
-class ScrollCursor;
-
-using ResultRow = QVector<QVariant>;
 
 // The rows of one query, read in pages on demand, so a million-row result
 // costs no more memory than a tiny one. Nothing a result holds between two
@@ -30,11 +25,9 @@ using ResultRow = QVector<QVariant>;
 // a few seconds after the last read, and at once when another session
 // waits for a lock it holds (an administrator's ALTER TABLE); the next read
 // begins a new stretch in a new snapshot, which shows the database as it
-// is then (see stretch()). On PostgreSQL the pages then come from a scrollable server
-// cursor, and for a plain table scan, once a page far from the cursor is
-// wanted, from the places that a count by blocks learns (see
-// HeapBlockIndex; after Last that count runs in the background); on SQLite a plain table scan keeps an index of positions
-// (see PositionIndex). Elsewhere every page is a query of its own and sees the
+// is then (see stretch()). Inside a snapshot the pages come the way the
+// server's dialect reaches them (a SnapshotReader: PostgreSQL's cursor,
+// SQLite's rowids); elsewhere every page is a query of its own and sees the
 // database as it is at that moment.
 //
 // Example: ResultSet r(connection, "select * from student");
@@ -82,15 +75,13 @@ public:
     // Every row left in `query`, `columns` values each; throws DbError when
     // a row fails.
     static std::vector<ResultRow> readRows(const Connection &connection, QSqlQuery &query, int columns);
-
-    // Rows a server cursor moves over in about the time of one page read:
-    // a page farther than this from the cursor is read another way.
-    static constexpr qint64 NearCursorRows = 16384;
+    // `statement` as a page of `count` rows from row `start`: the engine itself skips to the page.
+    static QString pageStatement(const QString &statement, qint64 start, int count);
 
     // Rows worth reading in one statement: where a page is found by its
-    // place (a server cursor, a position index) a small read shows soonest;
-    // where the engine counts its way from the first row to every page
-    // (LIMIT/OFFSET), fewer, larger reads cost less in all.
+    // place (a server cursor, keys whose places are known) a small read shows
+    // soonest; where the engine counts its way from the first row to every
+    // page (LIMIT/OFFSET), fewer, larger reads cost less in all.
     int rowsPerRead();
     static constexpr int RowsPerReadByPlace = 16;
     static constexpr int RowsPerReadByOffset = 256;
@@ -109,21 +100,16 @@ public:
     // those of an earlier one may not agree with the present, and its
     // columns may have changed (columnNames() gives the present ones).
     quint64 stretch() const { return m_stretch; }
-    // Rows whose place the position index knows (0 without an index), for the tests.
-    qint64 indexedPositions() const;
 
 private:
-    bool openOnCursor(int firstRows);
+    friend class ResultSetInspector; // the tests' view of how rows are placed
+
+    bool openWithReader(int firstRows);
     void openWithPages(int firstRows);
-    QString pageStatement(qint64 start, int count) const;
     std::vector<ResultRow> pageRows(qint64 start, int count);
     qint64 countedRows();
-    bool isPlainTableScan();
-    std::vector<ResultRow> lastRowsBackwards(int count);
-    PositionIndex *positionIndex();
     qint64 countInSnapshot();
-    HeapBlockIndex *placesFor(qint64 start);
-    void countBlocksAhead();
+    SnapshotReader *reader();
     void dropSnapshot();
     void dropPlaces();
     void beginStretch();
@@ -137,17 +123,13 @@ private:
     std::vector<ResultRow> m_firstRows;
 
     std::unique_ptr<ReadSnapshot> m_snapshot;
-    std::unique_ptr<ScrollCursor> m_cursor;
-    std::unique_ptr<PositionIndex> m_index;
-    std::unique_ptr<HeapBlockIndex> m_blocks; // only once counted
-    std::unique_ptr<HeapBlockIndex> m_blocksAhead; // being counted in the background
-    bool m_blocksLookedFor = false;
-    bool m_indexLookedFor = false;
+    std::unique_ptr<SnapshotReader> m_reader; // only while the snapshot holds
+    bool m_readerLookedFor = false;
     std::optional<qint64> m_rowCount; // only while the snapshot holds
 
     Holding m_holding;
     bool m_resting = false;
     quint64 m_stretch = 0;
     QElapsedTimer m_sinceRead;
-    std::unique_ptr<QTimer> m_holdingCheck; // runs while a snapshot is held
+    std::unique_ptr<QTimer> m_holdingCheck; // runs until the result rests
 };

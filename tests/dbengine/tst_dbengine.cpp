@@ -9,6 +9,7 @@
 #include "DbError.h"
 #include "DbErrorCapture.h"
 #include "ResultSet.h"
+#include "ResultSetInspector.h"
 #include "SqlText.h"
 #include "TestDatabase.h"
 
@@ -977,7 +978,7 @@ void TestDbEngine::positionIndex()
             QCOMPARE(rendered(page), rendered(slice(plain.rows, start, 300)));
     }
     QCOMPARE(result.rowCount(), total);
-    QCOMPARE(result.indexedPositions() > 0, indexed);
+    QCOMPARE(ResultSetInspector::indexedPositions(result) > 0, indexed);
     // Pages found by their place are read a few rows at a time; the others in larger reads.
     QCOMPARE(result.rowsPerRead(), indexed ? ResultSet::RowsPerReadByPlace : ResultSet::RowsPerReadByOffset);
     for (const qint64 start : places)
@@ -990,11 +991,11 @@ void TestDbEngine::positionIndex()
     // The count first on a fresh result, then the last rows: the index reaches the end.
     ResultSet counted(engine, statement, 1);
     QCOMPARE(counted.rowCount(), total);
-    QCOMPARE(counted.indexedPositions() == total, dense);
+    QCOMPARE(ResultSetInspector::indexedPositions(counted) == total, dense);
     const qint64 nearEnd = qMax<qint64>(0, total - 5);
     QCOMPARE(rendered(counted.rows(nearEnd, 50)), rendered(slice(plain.rows, nearEnd, 50)));
     if (indexed)
-        QVERIFY(counted.indexedPositions() >= nearEnd);
+        QVERIFY(ResultSetInspector::indexedPositions(counted) >= nearEnd);
     QCOMPARE(rendered(counted.rows(total / 3, 50)), rendered(slice(plain.rows, total / 3, 50)));
 }
 
@@ -1035,7 +1036,7 @@ void TestDbEngine::oneStateWhileOthersWrite()
         QVERIFY(result.holdsSnapshot());
         if (countFirst) {
             QCOMPARE(result.rowCount(), qint64(before.rows.size()));
-            QCOMPARE(result.indexedPositions(), qint64(before.rows.size()));
+            QCOMPARE(ResultSetInspector::indexedPositions(result), qint64(before.rows.size()));
         }
         std::vector<ResultRow> seen = result.takeFirstRows();
         for (int step = 0;; ++step) {
@@ -1101,13 +1102,13 @@ void TestDbEngine::writeOnTheSameConnectionEndsTheSnapshot()
     const QString statement = QStringLiteral("SELECT * FROM gapped");
     ResultSet result(engine, statement, 256);
     QCOMPARE(result.rows(8000, 10).size(), size_t(10));
-    QVERIFY(result.indexedPositions() > 0);
+    QVERIFY(ResultSetInspector::indexedPositions(result) > 0);
 
     engine.execute(QStringLiteral("DELETE FROM gapped WHERE rowid < 2000"));
     QCOMPARE(writeFromAnotherProcess(db.databasePath(), QStringLiteral("INSERT INTO gapped (k, v) VALUES ('x', 1);")),
              QString());
     QVERIFY(!result.holdsSnapshot());
-    QCOMPARE(result.indexedPositions(), qint64(0));
+    QCOMPARE(ResultSetInspector::indexedPositions(result), qint64(0));
     QCOMPARE(result.rowsPerRead(), ResultSet::RowsPerReadByOffset);
     const PlainResult now = plainQuery(db.databasePath(), statement);
     QCOMPARE(rendered(result.rows(1000, 300)), rendered(slice(now.rows, 1000, 300)));
@@ -1131,7 +1132,7 @@ void TestDbEngine::rollbackJournalKeepsWritersFree()
     const PlainResult now = plainQuery(db.databasePath(), statement);
     QCOMPARE(rendered(result.rows(2000, 300)), rendered(slice(now.rows, 2000, 300)));
     QCOMPARE(result.rowCount(), qint64(now.rows.size()));
-    QCOMPARE(result.indexedPositions(), qint64(0));
+    QCOMPARE(ResultSetInspector::indexedPositions(result), qint64(0));
     QCOMPARE(result.rowsPerRead(), ResultSet::RowsPerReadByOffset);
 }
 
@@ -1286,7 +1287,9 @@ void TestDbEngine::oneConnectionPerAlias()
     first.execute(QStringLiteral("CREATE TABLE one (a float)"));
     second.execute(QStringLiteral("INSERT INTO one VALUES (1)"));
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM one")), qint64(1));
-    QVERIFY(first.database().connectionName() != second.database().connectionName());
+    const QStringList qtConnections = QSqlDatabase::connectionNames();
+    QVERIFY(qtConnections.contains(QStringLiteral("dbengine:") + alias));
+    QVERIFY(qtConnections.contains(QStringLiteral("dbengine:second")));
     QCOMPARE(&ConnectionRegistry::connectionFor(alias), &first);
 
     ConnectionRegistry::shutDown();

@@ -80,7 +80,7 @@ int run(const QStringList &arguments)
     Connection *connection = nullptr;
     try {
         connection = &ConnectionRegistry::connectionFor(alias);
-        connection->database(); // connects now, before the start signal
+        connection->dialect(); // connects now, before the start signal
     } catch (const DbError &error) {
         say(QStringLiteral("FAILED ") + oneLine(error.message()));
         return 1;

@@ -17,8 +17,10 @@
 #include "ModalBoxAnswerer.h"
 #include "OtherSession.h"
 #include "PgTestServer.h"
-#include "HeapBlockIndex.h"
+#include "dialects/postgresql/HeapBlockIndex.h"
+#include "dialects/postgresql/PgCursorReader.h"
 #include "ResultSet.h"
+#include "ResultSetInspector.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBGridModel.h"
@@ -524,10 +526,10 @@ private:
 
 // One server_client process (see server_client.cpp). The password reaches it
 // on its standard input; neither its command line nor its environment holds it.
-class Client
+class ClientProcess
 {
 public:
-    Client(const QString &configPath, const QString &mode, const QString &table, int rounds, const QString &password)
+    ClientProcess(const QString &configPath, const QString &mode, const QString &table, int rounds, const QString &password)
         : m_table(table)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -537,7 +539,7 @@ public:
                         {configPath, alias, mode, table, QString::number(rounds)});
         m_process.write(password.toUtf8() + '\n');
     }
-    ~Client()
+    ~ClientProcess()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
@@ -2034,9 +2036,9 @@ void ServerTest::fourClientsAtOnce()
     const int rounds = 5;
     const QString password = db.onServer() ? m_server.password() : QString();
 
-    std::vector<std::unique_ptr<Client>> clients;
+    std::vector<std::unique_ptr<ClientProcess>> clients;
     for (int number = 1; number <= 4; ++number)
-        clients.push_back(std::make_unique<Client>(db.configPath(), QStringLiteral("cycle"),
+        clients.push_back(std::make_unique<ClientProcess>(db.configPath(), QStringLiteral("cycle"),
                                                    QStringLiteral("Client_%1").arg(number), rounds, password));
     for (auto &client : clients) {
         QVERIFY2(client->waitForLine(QStringLiteral("READY"), 60000), qPrintable(client->describe()));
@@ -2075,8 +2077,8 @@ void ServerTest::sameNameAtOnce()
     const int attempts = 3;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         const QString table = QStringLiteral("Shared_%1").arg(attempt);
-        Client first(db.configPath(), QStringLiteral("create"), table, 1, password);
-        Client second(db.configPath(), QStringLiteral("create"), table, 1, password);
+        ClientProcess first(db.configPath(), QStringLiteral("create"), table, 1, password);
+        ClientProcess second(db.configPath(), QStringLiteral("create"), table, 1, password);
         QVERIFY2(first.waitForLine(QStringLiteral("READY"), 60000), qPrintable(first.describe()));
         QVERIFY2(second.waitForLine(QStringLiteral("READY"), 60000), qPrintable(second.describe()));
         first.go();
@@ -2087,8 +2089,8 @@ void ServerTest::sameNameAtOnce()
         seen(second.describe());
 
         // Exactly one made the table; the other was refused by the database.
-        Client &winner = first.exitCode() == 0 ? first : second;
-        Client &loser = first.exitCode() == 0 ? second : first;
+        ClientProcess &winner = first.exitCode() == 0 ? first : second;
+        ClientProcess &loser = first.exitCode() == 0 ? second : first;
         const QString both = first.describe() + QLatin1Char('\n') + second.describe();
         QVERIFY2(winner.exitCode() == 0 && loser.exitCode() == 2, qPrintable(both));
         QCOMPARE(winner.results(), QStringList{QStringLiteral("CREATED %1").arg(demoJoinRows)});
@@ -2131,7 +2133,7 @@ void ServerTest::odbcDataSourceAsConfigured()
     QVERIFY2(!error, qPrintable(describe(error)));
     QCOMPARE(prompt.calls().size(), 1);
     QCOMPARE(prompt.calls().at(0).alias, alias);
-    QVERIFY(!ConnectionRegistry::connectionFor(alias).database().driver()->hasFeature(QSqlDriver::QuerySize));
+    QVERIFY(!QSqlDatabase::database(QStringLiteral("dbengine:") + alias, false).driver()->hasFeature(QSqlDriver::QuerySize));
     QCOMPARE(navigated.query.KnownRowCount(), qint64(TQuery::OpenRows));
     QVERIFY(!navigated.query.RowCountComplete());
 
@@ -2443,16 +2445,16 @@ void ServerTest::countPlacesEveryRow()
     // Last is the cursor's one pass to the end and a short step back.
     if (placed)
         QVERIFY2(readByLast <= rows + 1024, qPrintable(QStringLiteral("%1 rows read for %2").arg(readByLast).arg(rows)));
-    QCOMPARE(result->indexedPositions(), qint64(0));
+    QCOMPARE(ResultSetInspector::indexedPositions(*result), qint64(0));
 
     // The first page far from the cursor finds the table counted by blocks,
     // by peers in the background since Last: this connection reads a chunk.
-    const qint64 far = qMax<qint64>(0, rows - ResultSet::NearCursorRows - 300);
+    const qint64 far = qMax<qint64>(0, rows - PgCursorReader::NearCursorRows - 300);
     QVERIFY(!placed || far > 0);
     const qint64 readBeforeFar = readSeq();
     QCOMPARE(signature(result->rows(far, 100), column), expected(far, 100));
     const qint64 readByFarPage = readSeq() - readBeforeFar;
-    QCOMPARE(result->indexedPositions(), placed ? rows : qint64(0));
+    QCOMPARE(ResultSetInspector::indexedPositions(*result), placed ? rows : qint64(0));
     const qint64 chunkRows = HeapBlockIndex::BlocksPerChunk * 291; // rows to a block at most
     if (placed) {
         QVERIFY2(readByFarPage <= chunkRows + 100,
@@ -2504,7 +2506,7 @@ void ServerTest::countAloneWhenNoSecondConnectionIsAllowed()
     QCOMPARE(tail.rowCount, rows);
     QCOMPARE(tail.rows.back().at(0).toLongLong(), lastRow);
     QCOMPARE(result.rows(rows / 4, 1).at(0).at(0).toLongLong(), quarterRow);
-    QCOMPARE(result.indexedPositions(), rows);
+    QCOMPARE(ResultSetInspector::indexedPositions(result), rows);
 }
 
 // After Last the table is counted ahead by peers. A result closed while they

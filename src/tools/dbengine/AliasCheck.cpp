@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "Dialect.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -37,16 +38,12 @@ AliasCheck::AliasCheck(Connection &connection)
 {
 }
 
-bool AliasCheck::isSqlite() const
-{
-    return m_connection.settings().driver == QLatin1String("sqlite");
-}
 
 QList<AliasCheck::Finding> AliasCheck::run()
 {
     Finding connecting{QStringLiteral("connecting"), {}, {}};
     try {
-        m_connection.database();
+        m_connection.dialect();
     } catch (const DbError &error) {
         connecting.problem = firstLine(error.engineMessage());
         return {connecting};
@@ -122,8 +119,8 @@ AliasCheck::Finding AliasCheck::checkDelimitedTable(const QString &table, const 
     const QString tableProblem = probe(QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE 1 = 0"));
     if (!tableProblem.isEmpty()) {
         finding.problem = tableProblem;
-        if (isSqlite() && table.compare(studentTable, Qt::CaseInsensitive) == 0)
-            finding.mending << QStringLiteral("(SQLite ignores the case of names: creating student mends this too)");
+        if (m_connection.dialect().namesIgnoreCase() && table.compare(studentTable, Qt::CaseInsensitive) == 0)
+            finding.mending << QStringLiteral("(the database ignores the case of names: creating student mends this too)");
         else if (table.compare(studentTable, Qt::CaseInsensitive) == 0 && !m_studentReadable)
             finding.mending << studentTableDefinition << createStatement;
         else
@@ -160,16 +157,15 @@ QString AliasCheck::mendColumn(const QString &table, const Column &column, const
 
 // The window creates and drops tables. The scratch table is made and dropped
 // inside a transaction that is rolled back where the database can undo a
-// CREATE TABLE (SQLite, PostgreSQL), so nothing is left behind even when the
-// drop fails; elsewhere it is created and dropped outright.
+// CREATE TABLE (SQLite, PostgreSQL: see Dialect::undoesTableCreation), so
+// nothing is left behind even when the drop fails; elsewhere it is created
+// and dropped outright.
 AliasCheck::Finding AliasCheck::checkWriteRights()
 {
     Finding finding{QStringLiteral("creating and dropping a table"), {}, {}};
     const QString scratch = QStringLiteral("dbengine_check_")
         + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    const bool transactional = isSqlite() || m_connection.settings().driver == QLatin1String("postgresql");
-    QSqlDatabase db = m_connection.database();
-    const bool inTransaction = transactional && db.transaction();
+    const bool inTransaction = m_connection.dialect().undoesTableCreation() && m_connection.beginTransaction();
     try {
         m_connection.execute(QStringLiteral("CREATE TABLE ") + scratch + QStringLiteral(" (SNo float)"));
         m_connection.execute(QStringLiteral("DROP TABLE ") + scratch);
@@ -177,7 +173,7 @@ AliasCheck::Finding AliasCheck::checkWriteRights()
         finding.problem = firstLine(error.engineMessage());
     }
     if (inTransaction) {
-        db.rollback();
+        m_connection.rollback();
         finding.subject += QStringLiteral(" (rolled back)");
     }
     if (!finding.ok())
@@ -187,28 +183,5 @@ AliasCheck::Finding AliasCheck::checkWriteRights()
 
 QString AliasCheck::writeRightsMending(const QString &problem)
 {
-    const AliasSettings &settings = m_connection.settings();
-    if (isSqlite()) {
-        if (settings.options.contains(QLatin1String("QSQLITE_OPEN_READONLY")))
-            return QStringLiteral("(remove QSQLITE_OPEN_READONLY from the options of [%1] in %2)")
-                .arg(settings.name, settings.configFile);
-        return QStringLiteral("(make %1 and its folder writable for this user)").arg(settings.database);
-    }
-    if (settings.driver == QLatin1String("postgresql")) {
-        if (problem.contains(QLatin1String("read-only transaction")))
-            return QStringLiteral("(the connection is read-only: a standby server, or default_transaction_read_only "
-                                  "set for the database or user; point the alias at the primary server, or turn it "
-                                  "off with ALTER DATABASE %1 SET default_transaction_read_only = off;)")
-                .arg(settings.database);
-        QString user;
-        try {
-            QSqlQuery query = m_connection.select(QStringLiteral("SELECT current_user"));
-            if (query.next())
-                user = query.value(0).toString();
-        } catch (const DbError &) {
-        }
-        return QStringLiteral("GRANT CREATE ON SCHEMA public TO ") + delimited(user.isEmpty() ? settings.user : user)
-            + QLatin1Char(';');
-    }
-    return QStringLiteral("(give the alias's user the right to create and drop tables)");
+    return m_connection.dialect().writeRightsMending(m_connection, problem);
 }

@@ -42,7 +42,6 @@ private:
     QStringList columnsOf(const QString &table);
     QString mendColumn(const QString &table, const Column &column, const QStringList &existing) const;
     QString writeRightsMending(const QString &problem);
-    bool isSqlite() const;
 
     Connection &m_connection;
     bool m_studentReadable = false;

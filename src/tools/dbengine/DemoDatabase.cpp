@@ -1,5 +1,8 @@
 #include "DemoDatabase.h"
 
+#include "Client.h"
+#include "EngineTable.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,7 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sqlite3.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,35 +48,17 @@ struct PartialDatabase
     }
 };
 
-// The SQLite connection to the half-built file, closed when it goes.
-struct SqliteHandle
-{
-    sqlite3 *db = nullptr;
-    ~SqliteHandle() { sqlite3_close(db); }
-};
-
-bool runScript(sqlite3 *db, const QByteArray &script, const QString &what, QString *error)
-{
-    char *message = nullptr;
-    if (sqlite3_exec(db, script.constData(), nullptr, nullptr, &message) == SQLITE_OK)
-        return true;
-    *error = QStringLiteral("%1 failed: %2").arg(what, QString::fromUtf8(message ? message : sqlite3_errmsg(db)));
-    sqlite3_free(message);
-    return false;
-}
-
+// The demo in the embedded engine's new file, its journal in a write-ahead
+// log (set outside the transaction: it is stored in the file).
 bool fill(const QString &path, const QByteArray &schema, const QByteArray &rows, QString *error)
 {
-    SqliteHandle handle;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db, SQLITE_OPEN_READWRITE, nullptr)
-        != SQLITE_OK) {
-        *error = QStringLiteral("cannot open %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(handle.db)));
-        return false;
-    }
-    // The journal mode is stored in the file, so it is set outside the transaction.
-    return runScript(handle.db, "PRAGMA journal_mode = WAL;", QStringLiteral("switching to WAL"), error)
-        && runScript(handle.db, "BEGIN;\n" + schema + "\n" + rows + "\nCOMMIT;", QStringLiteral("loading the demo"),
-                     error);
+    const std::unique_ptr<Client> embedded = EngineTable::clientFor(EngineTable::embeddedDriver());
+    QString failure;
+    if (embedded->createDatabaseFile(path, "PRAGMA journal_mode = WAL;\nBEGIN;\n" + schema + "\n" + rows + "\nCOMMIT;",
+                                     &failure))
+        return true;
+    *error = QStringLiteral("loading the demo failed: %1").arg(failure);
+    return false;
 }
 
 // Puts the finished file at `to`. A hard link never replaces an existing

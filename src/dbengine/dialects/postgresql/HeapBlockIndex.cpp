@@ -3,13 +3,15 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "ResultSet.h"
-#include "SnapshotPeer.h"
+#include "PeerQuery.h"
 #include "SqlText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QRegularExpression>
 #include <QStringTokenizer>
 #include <algorithm>
 #include <utility>
@@ -71,8 +73,6 @@ bool plannedAsOneTableScan(Connection &connection, const QString &statement)
 
 std::unique_ptr<HeapBlockIndex> HeapBlockIndex::forPlainTableScan(Connection &connection, const QString &statement)
 {
-    if (connection.settings().driver != QLatin1String("postgresql"))
-        return nullptr;
     const QString table = SqlText::plainSelectTable(statement);
     if (table.isEmpty())
         return nullptr;
@@ -157,9 +157,22 @@ void HeapBlockIndex::shareOut(bool keepFirstHalf)
     const qint64 blocks = tableBlocks();
     m_lastChunk = qMax<qint64>(0, blocks - 1) / BlocksPerChunk;
     const qint64 split = blocks >= ParallelBlocks ? (m_lastChunk + 1) / 2 : m_lastChunk + 1;
-    m_shares.push_back({0, split - 1, keepFirstHalf ? nullptr : SnapshotPeer::ask(m_connection, chunkCounts(0, split - 1))});
+    m_shares.push_back({0, split - 1, keepFirstHalf ? nullptr : askPeer(chunkCounts(0, split - 1))});
     if (split <= m_lastChunk)
-        m_shares.push_back({split, m_lastChunk, SnapshotPeer::ask(m_connection, chunkCounts(split, m_lastChunk))});
+        m_shares.push_back({split, m_lastChunk, askPeer(chunkCounts(split, m_lastChunk))});
+}
+
+// A peer in this connection's snapshot, exported for it under the name the
+// server gives (e.g. 00000003-0000001B-1), which goes into a statement as a
+// literal, so nothing else is taken.
+std::unique_ptr<PeerQuery> HeapBlockIndex::askPeer(const QString &statement)
+{
+    const QString snapshot =
+        firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.pg_export_snapshot()"))).toString();
+    static const QRegularExpression plainName(QStringLiteral("^[0-9A-Fa-f-]{1,64}$"));
+    if (!plainName.match(snapshot).hasMatch())
+        return nullptr;
+    return m_connection.peerInSnapshot(snapshot, statement);
 }
 
 void HeapBlockIndex::countAhead()
@@ -209,7 +222,7 @@ qint64 HeapBlockIndex::count()
     return total;
 }
 
-std::vector<HeapBlockIndex::Row> HeapBlockIndex::rows(qint64 start, int count, int columns)
+std::vector<ResultRow> HeapBlockIndex::rows(qint64 start, int count)
 {
     if (start >= m_rowCount || m_rowsBefore.empty())
         return {};
@@ -220,7 +233,7 @@ std::vector<HeapBlockIndex::Row> HeapBlockIndex::rows(qint64 start, int count, i
                                          + chunkStart(QString::number(chunk)) + QStringLiteral(" LIMIT ")
                                          + QString::number(count) + QStringLiteral(" OFFSET ")
                                          + QString::number(start - m_rowsBefore[size_t(chunk)]));
-    std::vector<Row> result = ResultSet::readRows(m_connection, page, columns);
+    std::vector<ResultRow> result = ResultSet::readRows(m_connection, page, page.record().count());
     page.finish();
     return result;
 }

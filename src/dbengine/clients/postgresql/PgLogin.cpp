@@ -1,4 +1,4 @@
-#include "ServerLogin.h"
+#include "PgLogin.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -42,7 +42,7 @@ std::vector<Parameter> parametersOf(const AliasSettings &settings, const QString
 }
 } // namespace
 
-ServerLogin::Attempt ServerLogin::attempt(const AliasSettings &settings, const QString &user, const QString &password)
+PgLogin::Attempt PgLogin::attempt(const AliasSettings &settings, const QString &user, const QString &password)
 {
     std::vector<Parameter> parameters = parametersOf(settings, user);
     if (!password.isEmpty())
@@ -75,7 +75,7 @@ ServerLogin::Attempt ServerLogin::attempt(const AliasSettings &settings, const Q
     return result;
 }
 
-bool ServerLogin::isConnectionAlive(void *pgconn)
+bool PgLogin::isConnectionAlive(void *pgconn)
 {
     return pgconn && PQstatus(static_cast<PGconn *>(pgconn)) == CONNECTION_OK;
 }

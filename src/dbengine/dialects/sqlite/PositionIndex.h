@@ -1,8 +1,8 @@
 #pragma once
 
+#include "SnapshotReader.h"
+
 #include <QString>
-#include <QVariant>
-#include <QVector>
 #include <memory>
 #include <vector>
 
@@ -24,26 +24,24 @@ class Connection;
 // only inside a read snapshot. Only statements of the form
 // `SELECT columns FROM table` on a table with rowids qualify: their rows
 // are the table's rows in rowid order, one for one.
-class PositionIndex
+class PositionIndex : public SnapshotReader
 {
 public:
-    using Row = QVector<QVariant>;
     static constexpr int Spacing = 4096;
 
     // An index for `statement`, or nullptr when it does not qualify.
     static std::unique_ptr<PositionIndex> forPlainTableScan(Connection &connection, const QString &statement);
 
-    // `count` rows from result row `start` (fewer past the end).
-    std::vector<Row> rows(qint64 start, int count, int columns);
+    std::vector<ResultRow> rows(qint64 start, int count, QStringList *columnNames = nullptr) override;
 
     // The result's number of rows, counted by the caller: tells whether the
     // rowids run without a gap.
-    void learnRowCount(qint64 rows);
-
-    // Rows whose rowid is known, for the tests.
-    qint64 indexedPositions() const { return m_denseRows > 0 ? m_denseRows : qint64(m_keys.size()) * Spacing; }
+    void learnRowCount(qint64 rows) override;
 
 private:
+    friend class ResultSetInspector; // the tests' view of how rows are placed
+    qint64 indexedPositions() const { return m_denseRows > 0 ? m_denseRows : qint64(m_keys.size()) * Spacing; }
+
     PositionIndex(Connection &connection, QString statement, QString table, QString key);
     void extendTo(qint64 position);
     void walk(qint64 entries);

@@ -5,6 +5,7 @@
 #include "SqlText.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 QString quotedName(const QString &name)
@@ -24,8 +25,6 @@ QStringList lines(QSqlQuery query, int column)
 
 std::unique_ptr<PositionIndex> PositionIndex::forPlainTableScan(Connection &connection, const QString &statement)
 {
-    if (connection.settings().driver != QLatin1String("sqlite"))
-        return nullptr;
     QString table = SqlText::plainSelectTable(statement);
     if (table.isEmpty())
         return nullptr;
@@ -69,7 +68,7 @@ PositionIndex::PositionIndex(Connection &connection, QString statement, QString 
 {
 }
 
-std::vector<PositionIndex::Row> PositionIndex::rows(qint64 start, int count, int columns)
+std::vector<ResultRow> PositionIndex::rows(qint64 start, int count, QStringList *columnNames)
 {
     qint64 firstKey = 0;
     qint64 skipped = 0;
@@ -89,7 +88,11 @@ std::vector<PositionIndex::Row> PositionIndex::rows(qint64 start, int count, int
                                           + QString::number(firstKey) + QStringLiteral(" ORDER BY ") + m_key
                                           + QStringLiteral(" LIMIT ") + QString::number(count)
                                           + QStringLiteral(" OFFSET ") + QString::number(skipped));
-    std::vector<Row> result = ResultSet::readRows(m_connection, query, columns);
+    const QSqlRecord record = query.record();
+    if (columnNames)
+        for (int column = 0; column < record.count(); ++column)
+            *columnNames << record.fieldName(column);
+    std::vector<ResultRow> result = ResultSet::readRows(m_connection, query, record.count());
     query.finish();
     return result;
 }

@@ -9,7 +9,7 @@
 // that nothing supplied or refused the one given; and whether an open
 // connection has been lost. Answers come from libpq's own state, never from
 // its (translated) message texts.
-class ServerLogin
+class PgLogin
 {
 public:
     struct Attempt

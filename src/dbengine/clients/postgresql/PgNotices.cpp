@@ -1,4 +1,4 @@
-#include "ServerNotices.h"
+#include "PgNotices.h"
 
 #include <libpq-fe.h>
 
@@ -7,7 +7,7 @@ namespace {
 const int keptNotices = 20;
 } // namespace
 
-void ServerNotices::listenTo(void *pgconn)
+void PgNotices::listenTo(void *pgconn)
 {
     if (!pgconn)
         return;
@@ -15,9 +15,9 @@ void ServerNotices::listenTo(void *pgconn)
                         [](void *self, const PGresult *result) { receive(self, result); }, this);
 }
 
-void ServerNotices::receive(void *self, const void *result)
+void PgNotices::receive(void *self, const void *result)
 {
-    auto *notices = static_cast<ServerNotices *>(self);
+    auto *notices = static_cast<PgNotices *>(self);
     if (notices->m_notices.size() >= keptNotices)
         return;
     const auto *pgresult = static_cast<const PGresult *>(result);
@@ -26,7 +26,7 @@ void ServerNotices::receive(void *self, const void *result)
         notices->m_notices << text;
 }
 
-QString ServerNotices::withNotices(const QString &error) const
+QString PgNotices::withNotices(const QString &error) const
 {
     return m_notices.isEmpty() ? error : error + QLatin1Char('\n') + text();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "SnapshotReader.h"
+
 #include <QString>
 #include <QStringList>
-#include <QVariant>
-#include <QVector>
 #include <optional>
 #include <vector>
 
@@ -18,15 +18,15 @@ class Connection;
 class ScrollCursor
 {
 public:
-    using Row = QVector<QVariant>; // a ResultRow
-
     // Declares the cursor; throws DbError.
     ScrollCursor(Connection &connection, const QString &query);
 
     // `count` rows from result row `start` (fewer past the end). Throws DbError.
-    std::vector<Row> rows(qint64 start, int count, QStringList *columnNames = nullptr);
+    std::vector<ResultRow> rows(qint64 start, int count, QStringList *columnNames = nullptr);
     // Counted once: the snapshot does not change.
     qint64 rowCount();
+    // The count, when it has been made.
+    std::optional<qint64> countedRows() const { return m_rowCount; }
     // The result row the next FETCH would start at; -1 after a failed read.
     qint64 position() const { return m_position; }
 

@@ -7,7 +7,7 @@
 // that fails takes the notices it caused into its error (they often say why,
 // e.g. what a cascade would have dropped); the notices of a statement that
 // succeeds are dropped.
-class ServerNotices
+class PgNotices
 {
 public:
     // Routes the notices of a libpq connection (a PGconn*) here; the

@@ -1,4 +1,4 @@
-#include "ServerStatement.h"
+#include "PgAsyncStatement.h"
 
 #include <QElapsedTimer>
 #include <cerrno>
@@ -32,7 +32,7 @@ bool awaitAnswer(PGconn *connection, const std::function<void()> &progress, int 
 }
 } // namespace
 
-ServerStatement::Outcome ServerStatement::execute(void *pgconn, const QString &statement,
+PgAsyncStatement::Outcome PgAsyncStatement::execute(void *pgconn, const QString &statement,
                                                   const std::function<void()> &progress, int intervalMs)
 {
     auto *connection = static_cast<PGconn *>(pgconn);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PeerQuery.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -8,8 +10,6 @@
 #include <optional>
 #include <thread>
 #include <vector>
-
-class Connection;
 
 // A second connection to the PostgreSQL server of a connection that holds a
 // read snapshot, as the same user, inside that very snapshot (exported by
@@ -22,23 +22,24 @@ class Connection;
 // connection goes on working meanwhile. Its login repeats the first
 // connection's from libpq's own record of it: no password is asked for
 // again, and the copy taken for the thread is wiped once connected.
-class SnapshotPeer
+class PgSnapshotPeer : public PeerQuery
 {
 public:
-    // Exports the snapshot and starts the peer on `statement`; nullptr when
-    // the snapshot cannot be exported. Call only while `connection` holds a
-    // read snapshot.
-    static std::unique_ptr<SnapshotPeer> ask(Connection &connection, const QString &statement);
+    // Starts the peer on `statement` inside the snapshot `snapshot` that the
+    // libpq connection `original` (a PGconn*) exported; nullptr when it holds
+    // no transaction. Call on the thread that uses `original`.
+    static std::unique_ptr<PgSnapshotPeer> ask(void *original, const QString &snapshot, const QString &statement,
+                                               const QString &alias);
     // Waits for the peer; one still asking is cancelled first, so a result
     // closed meanwhile does not wait for an answer nobody wants.
-    ~SnapshotPeer();
-    SnapshotPeer(const SnapshotPeer &) = delete;
-    SnapshotPeer &operator=(const SnapshotPeer &) = delete;
+    ~PgSnapshotPeer() override;
+    PgSnapshotPeer(const PgSnapshotPeer &) = delete;
+    PgSnapshotPeer &operator=(const PgSnapshotPeer &) = delete;
 
     // The rows of the answer, each value as text; nothing when the peer
     // could not connect or take up the snapshot (the caller then reads
     // alone). Throws DbError with the server's message when the query failed.
-    std::optional<std::vector<QStringList>> answer();
+    std::optional<std::vector<QStringList>> answer() override;
 
 private:
     struct Login
@@ -46,7 +47,7 @@ private:
         std::vector<QByteArray> keys;
         std::vector<QByteArray> values;
     };
-    SnapshotPeer(Login login, QString snapshot, QString statement, QString alias);
+    PgSnapshotPeer(Login login, QString snapshot, QString statement, QString alias);
     void work();
     bool send(struct pg_conn *peer);
     void take(struct pg_result *result);

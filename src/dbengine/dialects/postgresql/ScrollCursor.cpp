@@ -34,7 +34,7 @@ ScrollCursor::ScrollCursor(Connection &connection, const QString &query)
 // from wherever the cursor is (or from the start, when that is nearer).
 // Reading on from where the last read ended needs no move: one round trip.
 // A failed statement leaves the place unknown.
-std::vector<ScrollCursor::Row> ScrollCursor::rows(qint64 start, int count, QStringList *columnNames)
+std::vector<ResultRow> ScrollCursor::rows(qint64 start, int count, QStringList *columnNames)
 {
     const bool readOn = m_position == start;
     m_position = -1;
@@ -48,7 +48,7 @@ std::vector<ScrollCursor::Row> ScrollCursor::rows(qint64 start, int count, QStri
         for (int column = 0; column < columns; ++column)
             *columnNames << record.fieldName(column);
     }
-    std::vector<Row> result = ResultSet::readRows(m_connection, fetch, columns);
+    std::vector<ResultRow> result = ResultSet::readRows(m_connection, fetch, columns);
     fetch.finish();
     m_position = start + qint64(result.size());
     return result;

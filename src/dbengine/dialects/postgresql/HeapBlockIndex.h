@@ -1,13 +1,13 @@
 #pragma once
 
+#include "SnapshotReader.h"
+
 #include <QString>
-#include <QVariant>
-#include <QVector>
 #include <memory>
 #include <vector>
 
 class Connection;
-class SnapshotPeer;
+class PeerQuery;
 
 // Where the rows of a plain scan of one PostgreSQL table are, inside the
 // read snapshot a result holds: how many of the snapshot's rows each run of
@@ -20,7 +20,7 @@ class SnapshotPeer;
 // Counting the chunks is one pass over the table, the same pass a count
 // would make, and it is the result's count; a large table is counted in two
 // halves at once, the second by a peer connection in the same snapshot (see
-// SnapshotPeer), as the server's own parallel count would. Counted ahead,
+// PeerQuery), as the server's own parallel count would. Counted ahead,
 // in the background, both halves go to peers. The snapshot keeps every row it
 // shows where it is: no vacuum may move or remove a row an open snapshot
 // can see, and rows others add or change meanwhile are invisible to it.
@@ -31,7 +31,6 @@ class SnapshotPeer;
 class HeapBlockIndex
 {
 public:
-    using Row = QVector<QVariant>;
     // One block to a chunk: a page read skips at most the rows of the block
     // it starts in. The index costs 8 bytes a block (0.1% of the table).
     static constexpr int BlocksPerChunk = 1;
@@ -53,10 +52,7 @@ public:
     bool counted() const { return !m_rowsBefore.empty(); }
 
     // `count` rows from result row `start` (fewer past the end); only once counted. Throws DbError.
-    std::vector<Row> rows(qint64 start, int count, int columns);
-
-    // Rows whose place is known (all of them once counted), for the tests.
-    qint64 indexedPositions() const { return m_rowCount; }
+    std::vector<ResultRow> rows(qint64 start, int count);
 
 private:
     // Chunks `first` to `last`, counted by a peer or (without one) here.
@@ -64,7 +60,7 @@ private:
     {
         qint64 first = 0;
         qint64 last = 0;
-        std::unique_ptr<SnapshotPeer> peer;
+        std::unique_ptr<PeerQuery> peer;
     };
 
     HeapBlockIndex(Connection &connection, QString statement, QString table);
@@ -73,6 +69,7 @@ private:
     void shareOut(bool keepFirstHalf);
     void countHere(const Share &share, std::vector<qint64> &chunkRows);
     void takeCounts(const Share &share, const QString &counts, std::vector<qint64> &chunkRows) const;
+    std::unique_ptr<PeerQuery> askPeer(const QString &statement);
 
     Connection &m_connection;
     QString m_statement;

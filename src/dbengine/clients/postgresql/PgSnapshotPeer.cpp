@@ -1,26 +1,12 @@
-#include "SnapshotPeer.h"
+#include "PgSnapshotPeer.h"
 
-#include "Connection.h"
 #include "DbError.h"
-#include "DriverHandle.h"
 
-#include <QRegularExpression>
-#include <QSqlQuery>
+#include <QCoreApplication>
 #include <cstring>
 #include <libpq-fe.h>
 
 namespace {
-// The snapshot's name as the server gives it, e.g. 00000003-0000001B-1; it
-// goes into a statement as a literal, so nothing else is taken.
-QString exportedSnapshot(Connection &connection)
-{
-    QSqlQuery query = connection.select(QStringLiteral("SELECT pg_catalog.pg_export_snapshot()"));
-    const QString name = query.next() ? query.value(0).toString() : QString();
-    query.finish();
-    static const QRegularExpression plainName(QStringLiteral("^[0-9A-Fa-f-]{1,64}$"));
-    return plainName.match(name).hasMatch() ? name : QString();
-}
-
 void wipe(QByteArray &bytes)
 {
     if (!bytes.isEmpty())
@@ -37,13 +23,11 @@ bool run(PGconn *peer, const QString &statement)
 }
 } // namespace
 
-std::unique_ptr<SnapshotPeer> SnapshotPeer::ask(Connection &connection, const QString &statement)
+std::unique_ptr<PgSnapshotPeer> PgSnapshotPeer::ask(void *originalConnection, const QString &snapshot,
+                                                   const QString &statement, const QString &alias)
 {
-    auto *original = static_cast<PGconn *>(DriverHandle::of(connection.database()));
-    if (!original || PQtransactionStatus(original) != PQTRANS_INTRANS)
-        return nullptr;
-    const QString snapshot = exportedSnapshot(connection);
-    if (snapshot.isEmpty())
+    auto *original = static_cast<PGconn *>(originalConnection);
+    if (!original || PQtransactionStatus(original) != PQTRANS_INTRANS || snapshot.isEmpty())
         return nullptr;
     // Every setting libpq used for the first connection (host, port, user,
     // database, password, SSL, ...), read here: the first connection is this
@@ -61,12 +45,15 @@ std::unique_ptr<SnapshotPeer> SnapshotPeer::ask(Connection &connection, const QS
             std::memset(option->val, 0, std::strlen(option->val));
     }
     PQconninfoFree(options);
-    std::unique_ptr<SnapshotPeer> peer(new SnapshotPeer(std::move(login), snapshot, statement, connection.alias()));
+    // Named as the first connection is, unless the user's PGAPPNAME names both.
+    login.keys.emplace_back("fallback_application_name");
+    login.values.emplace_back(QCoreApplication::applicationName().toUtf8());
+    std::unique_ptr<PgSnapshotPeer> peer(new PgSnapshotPeer(std::move(login), snapshot, statement, alias));
     peer->m_thread = std::thread([raw = peer.get()] { raw->work(); });
     return peer;
 }
 
-SnapshotPeer::SnapshotPeer(Login login, QString snapshot, QString statement, QString alias)
+PgSnapshotPeer::PgSnapshotPeer(Login login, QString snapshot, QString statement, QString alias)
     : m_login(std::move(login))
     , m_snapshot(std::move(snapshot))
     , m_statement(std::move(statement))
@@ -74,7 +61,7 @@ SnapshotPeer::SnapshotPeer(Login login, QString snapshot, QString statement, QSt
 {
 }
 
-SnapshotPeer::~SnapshotPeer()
+PgSnapshotPeer::~PgSnapshotPeer()
 {
     if (m_thread.joinable()) {
         {
@@ -92,7 +79,7 @@ SnapshotPeer::~SnapshotPeer()
 
 // On the peer's thread: connect, take up the snapshot, ask, and close (the
 // transaction ends with the connection; it wrote nothing).
-void SnapshotPeer::work()
+void PgSnapshotPeer::work()
 {
     std::vector<const char *> keys;
     std::vector<const char *> values;
@@ -126,7 +113,7 @@ void SnapshotPeer::work()
 
 // Sends the question unless the peer was stopped meanwhile, and from then
 // on lets the destructor cancel it.
-bool SnapshotPeer::send(PGconn *peer)
+bool PgSnapshotPeer::send(PGconn *peer)
 {
     const std::lock_guard<std::mutex> lock(m_asking);
     if (m_stopped || !PQsendQuery(peer, m_statement.toUtf8().constData()))
@@ -135,7 +122,7 @@ bool SnapshotPeer::send(PGconn *peer)
     return true;
 }
 
-void SnapshotPeer::take(PGresult *result)
+void PgSnapshotPeer::take(PGresult *result)
 {
     if (PQresultStatus(result) == PGRES_TUPLES_OK) {
         const int columns = PQnfields(result);
@@ -150,7 +137,7 @@ void SnapshotPeer::take(PGresult *result)
     }
 }
 
-std::optional<std::vector<QStringList>> SnapshotPeer::answer()
+std::optional<std::vector<QStringList>> PgSnapshotPeer::answer()
 {
     if (m_thread.joinable())
         m_thread.join();

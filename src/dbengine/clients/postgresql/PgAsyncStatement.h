@@ -7,7 +7,7 @@
 // connection through libpq's asynchronous calls, so the program can repaint
 // while the server works. The session is the driver's: the same settings,
 // the same transaction state.
-class ServerStatement
+class PgAsyncStatement
 {
 public:
     struct Outcome

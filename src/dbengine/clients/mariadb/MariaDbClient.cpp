@@ -1,0 +1,63 @@
+#include "MariaDbClient.h"
+
+#include "ConnectOptions.h"
+#include "MariaDbOptionFile.h"
+#include "dialects/mariadb/MariaDbDialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStringList>
+
+namespace {
+// How long a login waits for the server when the alias does not say.
+const int connectTimeoutSeconds = 10;
+// The client library's own numbers: the server has gone away, the
+// connection was lost during a query, the same with a reason given.
+const QStringList lostConnectionCodes = {QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2055")};
+} // namespace
+
+QString MariaDbClient::qtDriver() const
+{
+    return QStringLiteral("QMYSQL");
+}
+
+std::unique_ptr<Dialect> MariaDbClient::nativeDialect() const
+{
+    return std::make_unique<MariaDbDialect>();
+}
+
+void MariaDbClient::prepareLogin(QSqlDatabase &db, const AliasSettings &settings, const QString &database) const
+{
+    Client::prepareLogin(db, settings, database);
+    if (!ConnectOptions::has(settings.options, QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT")))
+        db.setConnectOptions(ConnectOptions::joined(
+            settings.options, QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(connectTimeoutSeconds)));
+}
+
+QString MariaDbClient::storedPassword() const
+{
+    return MariaDbOptionFile::password();
+}
+
+Client::LoginAttempt MariaDbClient::logIn(QSqlDatabase &db, const AliasSettings &settings, const QString &user,
+                                          const QString &password)
+{
+    m_lost = false;
+    LoginAttempt login = Client::logIn(db, settings, user, password);
+    if (login.failure) {
+        const bool refused = MariaDbDialect().meansPasswordRefused(errorOf(db.lastError()));
+        login.passwordWanted = refused;
+        login.passwordRefused = refused && !password.isEmpty();
+    }
+    return login;
+}
+
+bool MariaDbClient::isAlive(QSqlDatabase &) const
+{
+    return !m_lost;
+}
+
+void MariaDbClient::statementFailed(const DriverError &error)
+{
+    m_lost = m_lost || lostConnectionCodes.contains(error.nativeCode);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Client.h"
+
+// MariaDB and MySQL through Qt's QMYSQL driver, with MariaDB's client
+// library under it: the password of the user's option file (~/.my.cnf), a
+// login that gives up after a while, and a connection known to be lost once
+// a statement has met its end. The library also names the program's
+// sessions (see MariaDbProgramName.cpp).
+class MariaDbClient : public Client
+{
+public:
+    QString qtDriver() const override;
+    std::unique_ptr<Dialect> nativeDialect() const override;
+
+    void prepareLogin(QSqlDatabase &db, const AliasSettings &settings, const QString &database) const override;
+    QString storedPassword() const override;
+    LoginAttempt logIn(QSqlDatabase &db, const AliasSettings &settings, const QString &user,
+                       const QString &password) override;
+
+    // Qt's driver keeps no state of its own: a statement that met a dropped connection said so.
+    bool isAlive(QSqlDatabase &db) const override;
+    void statementFailed(const DriverError &error) override;
+
+private:
+    bool m_lost = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Client.h"
+#include "PgNotices.h"
+
+// PostgreSQL through Qt's QPSQL driver, with libpq under it. libpq alone can
+// tell whether a failed login wanted a password, whether the connection is
+// still alive and whether a transaction is open; its asynchronous calls let
+// the window repaint during a long statement; its record of the login lets a
+// second connection join a snapshot; and the server's notices, which it
+// would print, become part of the error they came with.
+class PgClient : public Client
+{
+public:
+    QString qtDriver() const override;
+    std::unique_ptr<Dialect> nativeDialect() const override;
+
+    LoginAttempt logIn(QSqlDatabase &db, const AliasSettings &settings, const QString &user,
+                       const QString &password) override;
+
+    bool isAlive(QSqlDatabase &db) const override;
+    std::optional<bool> inTransaction(QSqlDatabase &db) const override;
+    DriverError failureOf(const QSqlQuery &query) const override;
+    QString explained(const DriverError &error) const override;
+    void statementStarting() override { m_notices.clear(); }
+    std::optional<DriverError> execute(QSqlDatabase &db, const QString &statement,
+                                       const std::function<void()> &progress) override;
+    std::unique_ptr<PeerQuery> peerInSnapshot(QSqlDatabase &db, const QString &snapshot, const QString &statement,
+                                              const QString &alias) override;
+
+private:
+    PgNotices m_notices;
+};

@@ -1,0 +1,36 @@
+#include "MariaDbDialect.h"
+
+namespace {
+// ER_LOCK_WAIT_TIMEOUT: the wait for a row lock (innodb_lock_wait_timeout)
+// and for a table's metadata lock (lock_wait_timeout) alike.
+const QString lockWaitTimeoutCode = QStringLiteral("1205");
+// ER_ACCESS_DENIED_ERROR, also through ODBC.
+const QString accessDeniedCode = QStringLiteral("1045");
+
+QString wholeSeconds(int milliseconds)
+{
+    return QString::number(qMax(1, (milliseconds + 999) / 1000));
+}
+} // namespace
+
+QStringList MariaDbDialect::sessionSettings(const Session &session) const
+{
+    return {
+        // Without ANSI_QUOTES the server reads "name" as a string, not as a name.
+        QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'ANSI_QUOTES')"),
+        // The table's metadata lock (a drop, a read beside someone's ALTER)
+        // and InnoDB's row locks wait a day by default.
+        QStringLiteral("SET SESSION lock_wait_timeout = ") + wholeSeconds(session.lockTimeoutMs)
+            + QStringLiteral(", innodb_lock_wait_timeout = ") + wholeSeconds(session.lockTimeoutMs),
+    };
+}
+
+bool MariaDbDialect::meansLockTimeout(const DriverError &error) const
+{
+    return error.nativeCode == lockWaitTimeoutCode;
+}
+
+bool MariaDbDialect::meansPasswordRefused(const DriverError &error) const
+{
+    return error.nativeCode == accessDeniedCode;
+}

@@ -1,0 +1,110 @@
+#include "PgDialect.h"
+
+#include "Connection.h"
+#include "DbError.h"
+#include "PgCursorReader.h"
+
+#include <QSqlQuery>
+
+namespace {
+// lock_not_available: what lock_timeout cancels a statement with.
+const QString lockNotAvailableState = QStringLiteral("55P03");
+// invalid_password
+const QString invalidPasswordState = QStringLiteral("28P01");
+
+QString literal(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+QString delimited(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+} // namespace
+
+QStringList PgDialect::sessionSettings(const Session &session) const
+{
+    return {
+        // Pages are read by separate LIMIT/OFFSET queries; a scan that starts
+        // where another one is (a synchronized scan) would give them in another order.
+        QStringLiteral("SET synchronize_seqscans = off"),
+        // PostgreSQL looks in its catalog (pg_catalog) before the search
+        // path unless the path names it. CREATE TABLE "pg_class" would make
+        // public.pg_class, and then INSERT INTO, SELECT and DROP TABLE
+        // "pg_class" would all reach the catalog's own. With the catalog
+        // last, a name means the same table in every statement: the one
+        // CREATE makes in the first schema of the path.
+        QStringLiteral("SELECT set_config('search_path', concat_ws(', ', (SELECT string_agg(quote_ident(name), ', ' "
+                       "ORDER BY place) FROM unnest(current_schemas(false)) WITH ORDINALITY AS path(name, place) "
+                       "WHERE name <> 'pg_catalog'), 'pg_catalog'), false)"),
+        QStringLiteral("SET lock_timeout = ") + QString::number(session.lockTimeoutMs),
+        // The user's own name for the session (PGAPPNAME, the alias's
+        // options) is left as it is.
+        QStringLiteral("SELECT pg_catalog.set_config('application_name', ") + literal(session.applicationName)
+            + QStringLiteral(", false) WHERE pg_catalog.current_setting('application_name') OPERATOR(pg_catalog.=) ''"),
+    };
+}
+
+bool PgDialect::meansLockTimeout(const DriverError &error) const
+{
+    return error.sqlState == lockNotAvailableState;
+}
+
+// libpq's words at a login, in English and Korean, as ODBC passes them on.
+bool PgDialect::meansPasswordRefused(const DriverError &error) const
+{
+    return error.sqlState == invalidPasswordState
+        || error.text.contains(QLatin1String("no password supplied"), Qt::CaseInsensitive)
+        || error.text.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive)
+        || error.text.contains(QStringLiteral("비밀번호가 필요")) || error.text.contains(QStringLiteral("암호가 필요"));
+}
+
+QString PgDialect::identifierLimitQuery() const
+{
+    return QStringLiteral("SHOW max_identifier_length");
+}
+
+// pg_locks reads the lock manager as it is, not the snapshot: a waiter that
+// came after the snapshot began is seen.
+QString PgDialect::othersWaitingQuery() const
+{
+    return QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE NOT granted AND "
+                          "pg_catalog.pg_backend_pid() OPERATOR(pg_catalog.=) ANY "
+                          "(pg_catalog.pg_blocking_pids(pid)))");
+}
+
+QString PgDialect::snapshotBegin(Connection &) const
+{
+    return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+}
+
+std::unique_ptr<SnapshotReader> PgDialect::openingReader(Connection &connection, const QString &statement) const
+{
+    return std::make_unique<PgCursorReader>(connection, statement);
+}
+
+bool PgDialect::undoesTableCreation() const
+{
+    return true;
+}
+
+QString PgDialect::writeRightsMending(Connection &connection, const QString &problem) const
+{
+    const AliasSettings &settings = connection.settings();
+    if (problem.contains(QLatin1String("read-only transaction")))
+        return QStringLiteral("(the connection is read-only: a standby server, or default_transaction_read_only "
+                              "set for the database or user; point the alias at the primary server, or turn it "
+                              "off with ALTER DATABASE %1 SET default_transaction_read_only = off;)")
+            .arg(settings.database);
+    QString user;
+    try {
+        QSqlQuery query = connection.select(QStringLiteral("SELECT current_user"));
+        if (query.next())
+            user = query.value(0).toString();
+        query.finish();
+    } catch (const DbError &) {
+    }
+    return QStringLiteral("GRANT CREATE ON SCHEMA public TO ") + delimited(user.isEmpty() ? settings.user : user)
+        + QLatin1Char(';');
+}

@@ -1,0 +1,14 @@
+#include "ResultSetInspector.h"
+
+#include "ResultSet.h"
+#include "dialects/postgresql/PgCursorReader.h"
+#include "dialects/sqlite/PositionIndex.h"
+
+qint64 ResultSetInspector::indexedPositions(const ResultSet &result)
+{
+    if (const auto *cursor = dynamic_cast<const PgCursorReader *>(result.m_reader.get()))
+        return cursor->indexedPositions();
+    if (const auto *index = dynamic_cast<const PositionIndex *>(result.m_reader.get()))
+        return index->indexedPositions();
+    return 0;
+}
