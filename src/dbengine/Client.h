@@ -30,7 +30,7 @@ class Client
 public:
     virtual ~Client();
 
-    // Qt's driver, e.g. "QPSQL".
+    // The name of the Qt SQL driver it uses.
     virtual QString qtDriver() const = 0;
 
     // The dialect the client always speaks; nullptr when only the server

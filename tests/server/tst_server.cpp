@@ -2455,14 +2455,14 @@ void ServerTest::countPlacesEveryRow()
     QCOMPARE(signature(result->rows(far, 100), column), expected(far, 100));
     const qint64 readByFarPage = readSeq() - readBeforeFar;
     QCOMPARE(ResultSetInspector::indexedPositions(*result), placed ? rows : qint64(0));
-    const qint64 chunkRows = HeapBlockIndex::BlocksPerChunk * 291; // rows to a block at most
+    const qint64 blockRows = 291; // rows to a block at most
     if (placed) {
-        QVERIFY2(readByFarPage <= chunkRows + 100,
+        QVERIFY2(readByFarPage <= blockRows + 100,
                  qPrintable(QStringLiteral("%1 rows read for %2").arg(readByFarPage).arg(rows)));
         const qint64 readBeforeJumps = readSeq();
         for (const qint64 start : {qint64(0), rows - 1, rows / 3, rows / 2})
             QCOMPARE(signature(result->rows(start, 10), column), expected(start, 10));
-        QVERIFY(readSeq() - readBeforeJumps <= 4 * (chunkRows + 10));
+        QVERIFY(readSeq() - readBeforeJumps <= 4 * (blockRows + 10));
     }
 
     const std::vector<qint64> places = {0, rows / 2, rows - 1, 1, 1999, 2000, 2001, rows - 300, 159, 160, 161,

@@ -37,22 +37,20 @@ QVariant firstValue(QSqlQuery query)
     return value;
 }
 
-// The table's first block of chunk `n` (an SQL expression) as a tuple id.
-QString chunkStart(const QString &n)
+// The first tuple id of block `n` (an SQL expression).
+QString blockStart(const QString &n)
 {
-    return QStringLiteral("pg_catalog.format('(%s,0)', ") + n + QStringLiteral(" OPERATOR(pg_catalog.*) ")
-        + QString::number(HeapBlockIndex::BlocksPerChunk) + QStringLiteral(")::pg_catalog.tid");
+    return QStringLiteral("pg_catalog.format('(%s,0)', ") + n + QStringLiteral(")::pg_catalog.tid");
 }
 
-// The first block after chunk `n`; after the last chunk, the first block
-// number no table reaches. A bound of the same form for every chunk keeps
+// The first tuple id after block `n`; after the last block, the first block
+// number no table reaches. A bound of the same form for every block keeps
 // each count a TID range scan.
-QString chunkEnd(const QString &n, qint64 lastChunk)
+QString blockEnd(const QString &n, qint64 lastBlock)
 {
     return QStringLiteral("pg_catalog.format('(%s,0)', CASE WHEN ") + n + QStringLiteral(" OPERATOR(pg_catalog.=) ")
-        + QString::number(lastChunk) + QStringLiteral(" THEN 4294967295 ELSE (") + n
-        + QStringLiteral(" OPERATOR(pg_catalog.+) 1) OPERATOR(pg_catalog.*) ")
-        + QString::number(HeapBlockIndex::BlocksPerChunk) + QStringLiteral(" END)::pg_catalog.tid");
+        + QString::number(lastBlock) + QStringLiteral(" THEN 4294967295 ELSE ") + n
+        + QStringLiteral(" OPERATOR(pg_catalog.+) 1 END)::pg_catalog.tid");
 }
 
 // Whether the server reads the statement by one sequential scan of one
@@ -104,7 +102,7 @@ HeapBlockIndex::HeapBlockIndex(Connection &connection, QString statement, QStrin
 HeapBlockIndex::~HeapBlockIndex() = default;
 
 // Every block that holds a row the snapshot sees existed when the snapshot
-// began, so the file's size now covers them all; the last chunk is left open
+// began, so the file's size now covers them all; the last block is left open
 // all the same.
 qint64 HeapBlockIndex::tableBlocks()
 {
@@ -113,38 +111,38 @@ qint64 HeapBlockIndex::tableBlocks()
         .toLongLong();
 }
 
-// The counts of the chunks from `first` to `last`, each over a TID range of
-// the table, in chunk order, as one text of comma-separated numbers: the
+// The counts of the blocks from `first` to `last`, each over a TID range of
+// the table, in block order, as one text of comma-separated numbers: the
 // pass over the table is one, the rows never leave the server, and a table
 // of a million blocks comes back as one value. A plain table scan has the
 // table's rows, one for one.
-QString HeapBlockIndex::chunkCounts(qint64 first, qint64 last) const
+QString HeapBlockIndex::blockCounts(qint64 first, qint64 last) const
 {
-    const QString n = QStringLiteral("chunk.n");
+    const QString n = QStringLiteral("block.n");
     return QStringLiteral("SELECT pg_catalog.string_agg(counted.rows::pg_catalog.text, ',' ORDER BY counted.n) FROM ("
-                          "SELECT chunk.n, (SELECT pg_catalog.count(*) FROM ")
-        + m_table + QStringLiteral(" WHERE ctid") + atLeast + chunkStart(n) + QStringLiteral(" AND ctid") + below
-        + chunkEnd(n, m_lastChunk) + QStringLiteral(") AS rows FROM pg_catalog.generate_series(")
+                          "SELECT block.n, (SELECT pg_catalog.count(*) FROM ")
+        + m_table + QStringLiteral(" WHERE ctid") + atLeast + blockStart(n) + QStringLiteral(" AND ctid") + below
+        + blockEnd(n, m_lastBlock) + QStringLiteral(") AS rows FROM pg_catalog.generate_series(")
         + QString::number(first) + QStringLiteral("::bigint, ") + QString::number(last)
-        + QStringLiteral(") AS chunk(n)) AS counted");
+        + QStringLiteral(") AS block(n)) AS counted");
 }
 
-// Puts the counts of a share's chunks in their places; anything but one
-// count for every chunk of the share is an error.
+// Puts the counts of a share's blocks in their places; anything but one
+// count for every block of the share is an error.
 // The text is read in place: a table of a million blocks would otherwise
 // cost a list of a million pieces for a moment.
-void HeapBlockIndex::takeCounts(const Share &share, const QString &counts, std::vector<qint64> &chunkRows) const
+void HeapBlockIndex::takeCounts(const Share &share, const QString &counts, std::vector<qint64> &blockRows) const
 {
-    qint64 chunk = share.first;
+    qint64 block = share.first;
     bool whole = true;
     for (const QStringView number : qTokenize(QStringView(counts), u',', Qt::SkipEmptyParts)) {
-        whole = chunk <= share.last;
+        whole = block <= share.last;
         if (whole)
-            chunkRows[size_t(chunk++)] = number.toLongLong(&whole);
+            blockRows[size_t(block++)] = number.toLongLong(&whole);
         if (!whole)
             break;
     }
-    if (!whole || chunk != share.last + 1)
+    if (!whole || block != share.last + 1)
         throw DbError(QStringLiteral("the server's count of the table's blocks did not come back whole"),
                       m_connection.alias());
 }
@@ -155,11 +153,11 @@ void HeapBlockIndex::takeCounts(const Share &share, const QString &counts, std::
 void HeapBlockIndex::shareOut(bool keepFirstHalf)
 {
     const qint64 blocks = tableBlocks();
-    m_lastChunk = qMax<qint64>(0, blocks - 1) / BlocksPerChunk;
-    const qint64 split = blocks >= ParallelBlocks ? (m_lastChunk + 1) / 2 : m_lastChunk + 1;
-    m_shares.push_back({0, split - 1, keepFirstHalf ? nullptr : askPeer(chunkCounts(0, split - 1))});
-    if (split <= m_lastChunk)
-        m_shares.push_back({split, m_lastChunk, askPeer(chunkCounts(split, m_lastChunk))});
+    m_lastBlock = qMax<qint64>(0, blocks - 1);
+    const qint64 split = blocks >= ParallelBlocks ? (m_lastBlock + 1) / 2 : m_lastBlock + 1;
+    m_shares.push_back({0, split - 1, keepFirstHalf ? nullptr : askPeer(blockCounts(0, split - 1))});
+    if (split <= m_lastBlock)
+        m_shares.push_back({split, m_lastBlock, askPeer(blockCounts(split, m_lastBlock))});
 }
 
 // A peer in this connection's snapshot, exported for it under the name the
@@ -181,11 +179,11 @@ void HeapBlockIndex::countAhead()
         shareOut(false);
 }
 
-void HeapBlockIndex::countHere(const Share &share, std::vector<qint64> &chunkRows)
+void HeapBlockIndex::countHere(const Share &share, std::vector<qint64> &blockRows)
 {
     // Compiling the count for the machine would take longer than it saves.
     firstValue(m_connection.select(QStringLiteral("SET LOCAL jit = off")));
-    takeCounts(share, firstValue(m_connection.select(chunkCounts(share.first, share.last))).toString(), chunkRows);
+    takeCounts(share, firstValue(m_connection.select(blockCounts(share.first, share.last))).toString(), blockRows);
 }
 
 qint64 HeapBlockIndex::count()
@@ -196,28 +194,28 @@ qint64 HeapBlockIndex::count()
         shareOut(true);
     std::vector<Share> shares = std::move(m_shares);
     m_shares.clear();
-    std::vector<qint64> chunkRows(size_t(m_lastChunk + 1), 0);
+    std::vector<qint64> blockRows(size_t(m_lastBlock + 1), 0);
     // This connection's own share first, while the peers count theirs.
     for (const Share &share : shares) {
         if (!share.peer)
-            countHere(share, chunkRows);
+            countHere(share, blockRows);
     }
     for (const Share &share : shares) {
         if (!share.peer)
             continue;
         const std::optional<std::vector<QStringList>> answer = share.peer->answer();
         if (!answer) {
-            countHere(share, chunkRows); // no peer could be had
+            countHere(share, blockRows); // no peer could be had
             continue;
         }
-        takeCounts(share, answer->empty() || answer->front().isEmpty() ? QString() : answer->front().front(), chunkRows);
+        takeCounts(share, answer->empty() || answer->front().isEmpty() ? QString() : answer->front().front(), blockRows);
     }
 
-    // Each chunk's count becomes the number of rows before it, in place.
+    // Each block's count becomes the number of rows before it, in place.
     qint64 total = 0;
-    for (qint64 &rows : chunkRows)
+    for (qint64 &rows : blockRows)
         total += std::exchange(rows, total);
-    m_rowsBefore = std::move(chunkRows);
+    m_rowsBefore = std::move(blockRows);
     m_rowCount = total;
     return total;
 }
@@ -226,13 +224,13 @@ std::vector<ResultRow> HeapBlockIndex::rows(qint64 start, int count)
 {
     if (start >= m_rowCount || m_rowsBefore.empty())
         return {};
-    // The last chunk that starts at or before `start` (empty chunks are passed over).
+    // The last block that starts at or before `start` (empty blocks are passed over).
     const auto after = std::upper_bound(m_rowsBefore.begin(), m_rowsBefore.end(), start);
-    const qint64 chunk = qint64(after - m_rowsBefore.begin()) - 1;
+    const qint64 block = qint64(after - m_rowsBefore.begin()) - 1;
     QSqlQuery page = m_connection.select(m_statement + QStringLiteral("\nWHERE ctid") + atLeast
-                                         + chunkStart(QString::number(chunk)) + QStringLiteral(" LIMIT ")
+                                         + blockStart(QString::number(block)) + QStringLiteral(" LIMIT ")
                                          + QString::number(count) + QStringLiteral(" OFFSET ")
-                                         + QString::number(start - m_rowsBefore[size_t(chunk)]));
+                                         + QString::number(start - m_rowsBefore[size_t(block)]));
     std::vector<ResultRow> result = ResultSet::readRows(m_connection, page, page.record().count());
     page.finish();
     return result;
