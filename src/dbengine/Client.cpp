@@ -3,7 +3,6 @@
 #include "DbError.h"
 #include "Dialect.h"
 #include "PeerQuery.h"
-#include "Secrets.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -78,7 +77,8 @@ std::optional<DriverError> Client::execute(QSqlDatabase &db, const QString &stat
     return failure;
 }
 
-std::unique_ptr<PeerQuery> Client::peerInSnapshot(QSqlDatabase &, const QString &, const QString &, const QString &)
+std::unique_ptr<PeerQuery> Client::peerInSnapshot(QSqlDatabase &, const QString &, const QStringList &,
+                                                  const QString &, const QString &)
 {
     return nullptr;
 }

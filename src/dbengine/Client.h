@@ -86,9 +86,11 @@ public:
                                                const std::function<void()> &progress);
 
     // A second connection of the same login inside the snapshot named
-    // `snapshot`, which answers `statement`; nullptr when the client can make none.
+    // `snapshot`, prepared with the session's `settings`, which answers
+    // `statement`; nullptr when the client can make none.
     virtual std::unique_ptr<PeerQuery> peerInSnapshot(QSqlDatabase &db, const QString &snapshot,
-                                                      const QString &statement, const QString &alias);
+                                                      const QStringList &settings, const QString &statement,
+                                                      const QString &alias);
 
     // Makes a new database file at `path` from `script` (embedded databases
     // only); false with the reason in `error`.

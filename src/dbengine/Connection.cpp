@@ -338,8 +338,11 @@ void Connection::rollback()
     database().rollback();
 }
 
+// The peer is a session of the program like this one: the same settings,
+// the same bounded waits for locks.
 std::unique_ptr<PeerQuery> Connection::peerInSnapshot(const QString &snapshot, const QString &statement)
 {
     QSqlDatabase db = database();
-    return m_client->peerInSnapshot(db, snapshot, statement, m_settings.name);
+    const Dialect::Session session{lockTimeoutMs(), QCoreApplication::applicationName()};
+    return m_client->peerInSnapshot(db, snapshot, m_dialect->sessionSettings(session), statement, m_settings.name);
 }

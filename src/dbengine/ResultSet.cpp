@@ -312,8 +312,6 @@ ResultSet::Tail ResultSet::tail(qint64 alignment, int count)
         oneWalk || backwards ? nullptr : dialect.repeatedPasses(m_connection);
     Tail result;
     result.rowCount = rowCount();
-    if (placed && m_reader)
-        m_reader->lastReached();
     // Start at a multiple of `alignment`, so the caller can keep the rows in its pages.
     const qint64 wanted = qMax<qint64>(0, result.rowCount - count);
     result.start = alignment > 0 ? wanted / alignment * alignment : wanted;

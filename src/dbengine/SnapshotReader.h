@@ -28,6 +28,4 @@ public:
     virtual std::optional<qint64> walkedRowCount() { return std::nullopt; }
     // The number of rows, counted by the result.
     virtual void learnRowCount(qint64 rows) { Q_UNUSED(rows); }
-    // The user has been to the end: jumps anywhere are likely next.
-    virtual void lastReached() {}
 };

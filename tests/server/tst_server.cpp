@@ -692,7 +692,7 @@ private slots:
     void countPlacesEveryRow_data();
     void countPlacesEveryRow();
     void countAloneWhenNoSecondConnectionIsAllowed();
-    void closingStopsTheCountAhead();
+    void countMeetsAWaitingAlterAndEndsInTime();
 
     void serverLogHoldsNoPassword();
 
@@ -2447,8 +2447,9 @@ void ServerTest::countPlacesEveryRow()
         QVERIFY2(readByLast <= rows + 1024, qPrintable(QStringLiteral("%1 rows read for %2").arg(readByLast).arg(rows)));
     QCOMPARE(ResultSetInspector::indexedPositions(*result), qint64(0));
 
-    // The first page far from the cursor finds the table counted by blocks,
-    // by peers in the background since Last: this connection reads a chunk.
+    // The first page far from the cursor has the table counted by blocks
+    // then (Last started nothing in the background): at most one pass of
+    // this connection's, shared with a peer on a large table, and a block.
     const qint64 far = qMax<qint64>(0, rows - PgCursorReader::NearCursorRows - 300);
     QVERIFY(!placed || far > 0);
     const qint64 readBeforeFar = readSeq();
@@ -2457,7 +2458,7 @@ void ServerTest::countPlacesEveryRow()
     QCOMPARE(ResultSetInspector::indexedPositions(*result), placed ? rows : qint64(0));
     const qint64 blockRows = 291; // rows to a block at most
     if (placed) {
-        QVERIFY2(readByFarPage <= blockRows + 100,
+        QVERIFY2(readByFarPage <= rows + blockRows + 100,
                  qPrintable(QStringLiteral("%1 rows read for %2").arg(readByFarPage).arg(rows)));
         const qint64 readBeforeJumps = readSeq();
         for (const qint64 start : {qint64(0), rows - 1, rows / 3, rows / 2})
@@ -2509,57 +2510,47 @@ void ServerTest::countAloneWhenNoSecondConnectionIsAllowed()
     QCOMPARE(ResultSetInspector::indexedPositions(result), rows);
 }
 
-// After Last the table is counted ahead by peers. A result closed while they
-// still count does not wait for them: here they queue behind another
-// client's request for the whole table, which in turn waits for the result's
-// transaction to end, so only stopping the peers lets the result close and
-// the other client have its lock before its own timeout.
-void ServerTest::closingStopsTheCountAhead()
+// A jump far into a large table has it counted by blocks, half by a peer
+// connection. An administrator's ALTER TABLE waits meanwhile for the
+// result's own lock, and the peer's request for the table queues behind it:
+// the peer gives up after the session's lock timeout and the result counts
+// that half itself, so the jump ends with the right rows; the result then
+// gives way, and the ALTER gets through. Last starts no work of its own.
+void ServerTest::countMeetsAWaitingAlterAndEndsInTime()
 {
     REQUIRE_KIND(QStringLiteral("postgresql"));
     AliasDatabase db(QStringLiteral("postgresql"), m_server);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
+    db.addAliasKey(QStringLiteral("lock_timeout"), QStringLiteral("1"));
     makeScatteredTables(db);
     QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
     const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM wide"));
+    const qint64 quarterRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid OFFSET %1 LIMIT 1").arg(rows / 4));
+    const QString ourSessions = QStringLiteral(
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND application_name = '%1'")
+                                    .arg(QCoreApplication::applicationName());
     PromptRecorder prompt({m_server.password()});
     Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
-    auto result = std::make_unique<ResultSet>(engine, QStringLiteral("SELECT n, pad FROM wide"), 100);
-    QVERIFY(result->holdsSnapshot());
+    ResultSet result(engine, QStringLiteral("SELECT n, pad FROM wide"), 100);
+    QVERIFY(result.holdsSnapshot());
+    const ResultSet::Tail tail = result.tail(256, 256);
+    QCOMPARE(tail.rowCount, rows);
+    QCOMPARE(db.count(ourSessions), qint64(1)); // Last left no peer counting behind
 
-    const QByteArray port = QByteArray::number(m_server.port());
-    const QByteArray host = m_server.socketDirectory().toUtf8(), name = db.serverDatabase().toUtf8(),
-                     user = m_server.user().toUtf8(), password = m_server.password().toUtf8();
-    const char *keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-    const char *values[] = {host.constData(), port.constData(), name.constData(), user.constData(),
-                            password.constData(), nullptr};
-    std::unique_ptr<PGconn, decltype(&PQfinish)> other(PQconnectdbParams(keys, values, 0), &PQfinish);
-    QVERIFY2(PQstatus(other.get()) == CONNECTION_OK, PQerrorMessage(other.get()));
-    QVERIFY(PQsendQuery(other.get(), "BEGIN; SET LOCAL lock_timeout = '60s'; "
-                                     "LOCK TABLE wide IN ACCESS EXCLUSIVE MODE; COMMIT"));
+    OtherSession administrator(db.otherSessionTarget());
+    administrator.send({QStringLiteral("SET lock_timeout = '30s'"),
+                        QStringLiteral("ALTER TABLE wide ADD COLUMN extra integer")});
     const QString waitingOnLocks = QStringLiteral(
         "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'");
-    QTRY_COMPARE_WITH_TIMEOUT(db.count(waitingOnLocks), qint64(1), 10000);
+    QVERIFY(QTest::qWaitFor([&] { return db.count(waitingOnLocks) == 1; }, 10000));
 
-    const ResultSet::Tail tail = result->tail(256, 256); // the result's own lock is held since opening
-    QCOMPARE(tail.rowCount, rows);
-    QTRY_COMPARE_WITH_TIMEOUT(db.count(waitingOnLocks), qint64(3), 10000); // the other client and two peers
-    result.reset();
-
-    bool locked = true;
-    QString failure;
-    while (PGresult *answer = PQgetResult(other.get())) {
-        if (PQresultStatus(answer) != PGRES_COMMAND_OK) {
-            locked = false;
-            failure = QString::fromUtf8(PQresultErrorMessage(answer));
-        }
-        PQclear(answer);
-    }
-    QVERIFY2(locked, qPrintable(failure));
-    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                     "AND backend_type = 'client backend' AND pid <> pg_backend_pid() "
-                                     "AND query LIKE '%pg_catalog.count(*)%'")),
-             qint64(0));
+    const auto jumpError = dbErrorFrom([&] { QCOMPARE(result.rows(rows / 4, 1).at(0).at(0).toLongLong(), quarterRow); });
+    seen(jumpError);
+    QVERIFY2(!jumpError, qPrintable(describe(jumpError)));
+    QCOMPARE(ResultSetInspector::indexedPositions(result), rows);
+    QVERIFY2(administrator.waitUntilDone(30000), "the ALTER TABLE still waits");
+    QCOMPARE(administrator.failure(), QString());
+    QCOMPARE(db.count(ourSessions), qint64(1)); // the peer is gone
 }
 
 // The tests run inside the program's application object, as the window does.

@@ -85,7 +85,8 @@ std::optional<DriverError> PgClient::execute(QSqlDatabase &db, const QString &st
 }
 
 std::unique_ptr<PeerQuery> PgClient::peerInSnapshot(QSqlDatabase &db, const QString &snapshot,
-                                                    const QString &statement, const QString &alias)
+                                                    const QStringList &settings, const QString &statement,
+                                                    const QString &alias)
 {
-    return PgSnapshotPeer::ask(DriverHandle::of(db), snapshot, statement, alias);
+    return PgSnapshotPeer::ask(DriverHandle::of(db), snapshot, settings, statement, alias);
 }

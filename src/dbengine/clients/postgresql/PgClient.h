@@ -25,8 +25,8 @@ public:
     void statementStarting() override { m_notices.clear(); }
     std::optional<DriverError> execute(QSqlDatabase &db, const QString &statement,
                                        const std::function<void()> &progress) override;
-    std::unique_ptr<PeerQuery> peerInSnapshot(QSqlDatabase &db, const QString &snapshot, const QString &statement,
-                                              const QString &alias) override;
+    std::unique_ptr<PeerQuery> peerInSnapshot(QSqlDatabase &db, const QString &snapshot, const QStringList &settings,
+                                              const QString &statement, const QString &alias) override;
 
 private:
     PgNotices m_notices;

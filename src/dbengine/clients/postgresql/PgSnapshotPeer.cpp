@@ -17,14 +17,16 @@ void wipe(QByteArray &bytes)
 bool run(PGconn *peer, const QString &statement)
 {
     PGresult *result = PQexec(peer, statement.toUtf8().constData());
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    const ExecStatusType status = PQresultStatus(result);
+    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     PQclear(result);
     return ok;
 }
 } // namespace
 
 std::unique_ptr<PgSnapshotPeer> PgSnapshotPeer::ask(void *originalConnection, const QString &snapshot,
-                                                   const QString &statement, const QString &alias)
+                                                   const QStringList &settings, const QString &statement,
+                                                   const QString &alias)
 {
     auto *original = static_cast<PGconn *>(originalConnection);
     if (!original || PQtransactionStatus(original) != PQTRANS_INTRANS || snapshot.isEmpty())
@@ -48,14 +50,16 @@ std::unique_ptr<PgSnapshotPeer> PgSnapshotPeer::ask(void *originalConnection, co
     // Named as the first connection is, unless the user's PGAPPNAME names both.
     login.keys.emplace_back("fallback_application_name");
     login.values.emplace_back(QCoreApplication::applicationName().toUtf8());
-    std::unique_ptr<PgSnapshotPeer> peer(new PgSnapshotPeer(std::move(login), snapshot, statement, alias));
+    std::unique_ptr<PgSnapshotPeer> peer(new PgSnapshotPeer(std::move(login), snapshot, settings, statement, alias));
     peer->m_thread = std::thread([raw = peer.get()] { raw->work(); });
     return peer;
 }
 
-PgSnapshotPeer::PgSnapshotPeer(Login login, QString snapshot, QString statement, QString alias)
+PgSnapshotPeer::PgSnapshotPeer(Login login, QString snapshot, QStringList settings, QString statement,
+                               QString alias)
     : m_login(std::move(login))
     , m_snapshot(std::move(snapshot))
+    , m_settings(std::move(settings))
     , m_statement(std::move(statement))
     , m_alias(std::move(alias))
 {
@@ -94,8 +98,10 @@ void PgSnapshotPeer::work()
         wipe(value);
     m_joined = PQstatus(peer) == CONNECTION_OK
         && run(peer, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"))
-        && run(peer, QStringLiteral("SET TRANSACTION SNAPSHOT '") + m_snapshot + QLatin1Char('\''))
-        && run(peer, QStringLiteral("SET LOCAL jit = off"));
+        && run(peer, QStringLiteral("SET TRANSACTION SNAPSHOT '") + m_snapshot + QLatin1Char('\''));
+    for (const QString &setting : std::as_const(m_settings))
+        m_joined = m_joined && run(peer, setting);
+    m_joined = m_joined && run(peer, QStringLiteral("SET LOCAL jit = off"));
     m_joined = m_joined && send(peer); // unsent, the caller counts alone
     if (m_joined) {
         while (PGresult *result = PQgetResult(peer)) {

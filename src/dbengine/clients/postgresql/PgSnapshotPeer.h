@@ -26,10 +26,11 @@ class PgSnapshotPeer : public PeerQuery
 {
 public:
     // Starts the peer on `statement` inside the snapshot `snapshot` that the
-    // libpq connection `original` (a PGconn*) exported; nullptr when it holds
-    // no transaction. Call on the thread that uses `original`.
-    static std::unique_ptr<PgSnapshotPeer> ask(void *original, const QString &snapshot, const QString &statement,
-                                               const QString &alias);
+    // libpq connection `original` (a PGconn*) exported, after the session's
+    // own `settings` (its lock timeout among them); nullptr when it holds no
+    // transaction. Call on the thread that uses `original`.
+    static std::unique_ptr<PgSnapshotPeer> ask(void *original, const QString &snapshot, const QStringList &settings,
+                                               const QString &statement, const QString &alias);
     // Waits for the peer; one still asking is cancelled first, so a result
     // closed meanwhile does not wait for an answer nobody wants.
     ~PgSnapshotPeer() override;
@@ -47,13 +48,14 @@ private:
         std::vector<QByteArray> keys;
         std::vector<QByteArray> values;
     };
-    PgSnapshotPeer(Login login, QString snapshot, QString statement, QString alias);
+    PgSnapshotPeer(Login login, QString snapshot, QStringList settings, QString statement, QString alias);
     void work();
     bool send(struct pg_conn *peer);
     void take(struct pg_result *result);
 
     Login m_login;
     QString m_snapshot;
+    QStringList m_settings;
     QString m_statement;
     QString m_alias;
     // Shared with the peer's thread while it runs.

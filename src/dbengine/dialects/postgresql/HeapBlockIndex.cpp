@@ -148,16 +148,17 @@ void HeapBlockIndex::takeCounts(const Share &share, const QString &counts, std::
 }
 
 // A large table is counted in two halves at once, as the server's own
-// parallel count would; the second half always goes to a peer, the first
-// one too unless this connection keeps it.
-void HeapBlockIndex::shareOut(bool keepFirstHalf)
+// parallel count would: this connection counts the first, a peer the second.
+std::vector<HeapBlockIndex::Share> HeapBlockIndex::shareOut()
 {
     const qint64 blocks = tableBlocks();
     m_lastBlock = qMax<qint64>(0, blocks - 1);
     const qint64 split = blocks >= ParallelBlocks ? (m_lastBlock + 1) / 2 : m_lastBlock + 1;
-    m_shares.push_back({0, split - 1, keepFirstHalf ? nullptr : askPeer(blockCounts(0, split - 1))});
+    std::vector<Share> shares;
+    shares.push_back({0, split - 1, nullptr});
     if (split <= m_lastBlock)
-        m_shares.push_back({split, m_lastBlock, askPeer(blockCounts(split, m_lastBlock))});
+        shares.push_back({split, m_lastBlock, askPeer(blockCounts(split, m_lastBlock))});
+    return shares;
 }
 
 // A peer in this connection's snapshot, exported for it under the name the
@@ -173,12 +174,6 @@ std::unique_ptr<PeerQuery> HeapBlockIndex::askPeer(const QString &statement)
     return m_connection.peerInSnapshot(snapshot, statement);
 }
 
-void HeapBlockIndex::countAhead()
-{
-    if (!counted() && m_shares.empty())
-        shareOut(false);
-}
-
 void HeapBlockIndex::countHere(const Share &share, std::vector<qint64> &blockRows)
 {
     // Compiling the count for the machine would take longer than it saves.
@@ -190,10 +185,7 @@ qint64 HeapBlockIndex::count()
 {
     if (counted())
         return m_rowCount;
-    if (m_shares.empty())
-        shareOut(true);
-    std::vector<Share> shares = std::move(m_shares);
-    m_shares.clear();
+    const std::vector<Share> shares = shareOut();
     std::vector<qint64> blockRows(size_t(m_lastBlock + 1), 0);
     // This connection's own share first, while the peers count theirs.
     for (const Share &share : shares) {
@@ -203,7 +195,14 @@ qint64 HeapBlockIndex::count()
     for (const Share &share : shares) {
         if (!share.peer)
             continue;
-        const std::optional<std::vector<QStringList>> answer = share.peer->answer();
+        std::optional<std::vector<QStringList>> answer;
+        try {
+            answer = share.peer->answer();
+        } catch (const DbError &) {
+            // e.g. its lock timeout, queued behind another session's
+            // ALTER TABLE that waits for this one: this connection holds
+            // the table already, and counts the half itself
+        }
         if (!answer) {
             countHere(share, blockRows); // no peer could be had
             continue;

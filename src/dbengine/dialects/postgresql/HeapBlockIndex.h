@@ -26,8 +26,8 @@ class PeerQuery;
 // Counting the blocks is one pass over the table, as a count(*) is, and it
 // is the result's count too. A large table is counted in two halves at once,
 // the second by a peer connection in the same snapshot (see PeerQuery), as
-// the server's own parallel count would. Counted ahead, in the background,
-// both halves go to peers. The index costs 8 bytes a block (0.1% of the table).
+// the server's own parallel count would. The index costs 8 bytes a block
+// (0.1% of the table).
 //
 // Only statements of the form `SELECT columns FROM table` on an ordinary
 // table (or materialized view) qualify, and only when the server plans them
@@ -41,12 +41,8 @@ public:
 
     // An index for `statement`, or nullptr when it does not qualify. Throws DbError.
     static std::unique_ptr<HeapBlockIndex> forPlainTableScan(Connection &connection, const QString &statement);
-    // Peers still counting are stopped.
     ~HeapBlockIndex();
 
-    // Has peers count the blocks in the background, in the same snapshot,
-    // and returns at once; count() then takes their answers. Throws DbError.
-    void countAhead();
     // Counts the rows of every block in one statement; the result's number
     // of rows. Throws DbError.
     qint64 count();
@@ -67,7 +63,7 @@ private:
     HeapBlockIndex(Connection &connection, QString statement, QString table);
     qint64 tableBlocks();
     QString blockCounts(qint64 first, qint64 last) const;
-    void shareOut(bool keepFirstHalf);
+    std::vector<Share> shareOut();
     void countHere(const Share &share, std::vector<qint64> &blockRows);
     void takeCounts(const Share &share, const QString &counts, std::vector<qint64> &blockRows) const;
     std::unique_ptr<PeerQuery> askPeer(const QString &statement);
@@ -78,5 +74,4 @@ private:
     std::vector<qint64> m_rowsBefore; // rows of the result in the blocks before block i
     qint64 m_rowCount = 0;
     qint64 m_lastBlock = -1;
-    std::vector<Share> m_shares; // while counting
 };

@@ -10,8 +10,7 @@ PgCursorReader::PgCursorReader(Connection &connection, const QString &statement)
 {
 }
 
-// Out of line: the members' classes are complete only here. Peers still
-// counting ahead are stopped before the cursor goes.
+// Out of line: the members' classes are complete only here.
 PgCursorReader::~PgCursorReader() = default;
 
 std::vector<ResultRow> PgCursorReader::rows(qint64 start, int count, QStringList *columnNames)
@@ -37,17 +36,13 @@ qint64 PgCursorReader::indexedPositions() const
 // A page near the cursor is a short move away; for one farther off the
 // cursor would walk over every row between, so a plain table scan is
 // counted by blocks once (one pass, shared with a second connection on a
-// large table, or made ahead since Last), and from then on every page is one
-// read, wherever it is.
+// large table), and from then on every page is one read, wherever it is.
 HeapBlockIndex *PgCursorReader::placesFor(qint64 start)
 {
-    if (m_blocks || qAbs(start - m_cursor->position()) <= NearCursorRows)
+    if (m_blocks || m_blocksLookedFor || qAbs(start - m_cursor->position()) <= NearCursorRows)
         return m_blocks.get();
-    std::unique_ptr<HeapBlockIndex> blocks = std::move(m_blocksAhead);
-    if (!blocks && !m_blocksLookedFor) {
-        m_blocksLookedFor = true;
-        blocks = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
-    }
+    m_blocksLookedFor = true;
+    std::unique_ptr<HeapBlockIndex> blocks = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
     if (!blocks)
         return nullptr;
     const qint64 counted = blocks->count();
@@ -55,18 +50,4 @@ HeapBlockIndex *PgCursorReader::placesFor(qint64 start)
         return nullptr; // the two counts of one snapshot disagree: trust the cursor alone
     m_blocks = std::move(blocks);
     return m_blocks.get();
-}
-
-// Once Last has shown how far the result reaches, a jump anywhere is the
-// likely next move: peers count the table by blocks in the background
-// meanwhile, so that jump is one read instead of a wait for the count.
-void PgCursorReader::lastReached()
-{
-    const std::optional<qint64> counted = m_cursor->countedRows();
-    if (m_blocks || m_blocksLookedFor || !counted || *counted <= NearCursorRows)
-        return;
-    m_blocksLookedFor = true;
-    m_blocksAhead = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
-    if (m_blocksAhead)
-        m_blocksAhead->countAhead();
 }

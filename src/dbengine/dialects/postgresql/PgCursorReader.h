@@ -12,9 +12,9 @@ class ScrollCursor;
 // The rows of a result in a PostgreSQL read snapshot: a scrollable server
 // cursor gives pages near where it stands and counts the rows in its walk to
 // the end; a page farther off than NearCursorRows comes, for a plain table
-// scan, from the places that a count by blocks learns (HeapBlockIndex), made
-// once when such a page is first wanted, or ahead, in the background, once
-// Last has shown how far the result reaches.
+// scan, from the places that a count by blocks learns (HeapBlockIndex). That
+// count is made when such a page is first wanted, and only then: a Last
+// costs the cursor's walk alone, and a user who never jumps never pays it.
 class PgCursorReader : public SnapshotReader
 {
 public:
@@ -28,7 +28,6 @@ public:
     std::vector<ResultRow> rows(qint64 start, int count, QStringList *columnNames = nullptr) override;
     bool countsByWalking() const override { return true; }
     std::optional<qint64> walkedRowCount() override;
-    void lastReached() override;
 
 private:
     friend class ResultSetInspector; // the tests' view of how rows are placed
@@ -39,7 +38,6 @@ private:
     Connection &m_connection;
     QString m_statement;
     std::unique_ptr<ScrollCursor> m_cursor;
-    std::unique_ptr<HeapBlockIndex> m_blocks;      // only once counted
-    std::unique_ptr<HeapBlockIndex> m_blocksAhead; // being counted in the background
+    std::unique_ptr<HeapBlockIndex> m_blocks; // only once counted
     bool m_blocksLookedFor = false;
 };
