@@ -57,6 +57,11 @@ std::unique_ptr<SnapshotReader> Dialect::pageReader(Connection &, const QString 
     return nullptr;
 }
 
+QString Dialect::changeStampQuery() const
+{
+    return {};
+}
+
 bool Dialect::readsFromTheEnd(Connection &, const QString &) const
 {
     return false;

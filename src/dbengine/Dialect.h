@@ -61,10 +61,15 @@ public:
     // nullptr when the first page is read as any page. Throws DbError when the
     // statement takes none.
     virtual std::unique_ptr<SnapshotReader> openingReader(Connection &connection, const QString &statement) const;
-    // A reader for the pages after the first, inside the snapshot, that finds
-    // a page by its place (keys whose places are known); nullptr when pages
-    // are read by their offset.
+    // A reader for the pages after the first that finds a page by its place
+    // (keys whose places are known); nullptr when pages are read by their
+    // offset. Inside a snapshot it holds as long as the snapshot; outside one
+    // only while changeStampQuery() gives the same answer.
     virtual std::unique_ptr<SnapshotReader> pageReader(Connection &connection, const QString &statement) const;
+    // A query answering one value that changes whenever another session has
+    // changed the database (SQLite's data_version); empty when the server
+    // cannot tell, and pages found by their place then need a snapshot.
+    virtual QString changeStampQuery() const;
     // Whether the last rows of a result can be read from the end, where the
     // server walks the statement's table backwards, and reading them so.
     virtual bool readsFromTheEnd(Connection &connection, const QString &statement) const;

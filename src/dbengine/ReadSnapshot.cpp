@@ -27,6 +27,7 @@ ReadSnapshot::ReadSnapshot(Connection &connection)
     if (begin.isEmpty())
         return;
     run(m_connection, begin);
+    m_began = true;
     m_held = true;
     m_connection.setHeldSnapshot(this);
 }

@@ -24,6 +24,8 @@ public:
     ReadSnapshot &operator=(const ReadSnapshot &) = delete;
 
     bool held() const { return m_held; }
+    // Whether it was held once, and ended since.
+    bool ended() const { return m_began && !m_held; }
 
     // Ends the transaction; it stays ended. Never throws: a connection that
     // is gone has ended it already.
@@ -31,5 +33,6 @@ public:
 
 private:
     Connection &m_connection;
+    bool m_began = false;
     bool m_held = false;
 };

@@ -50,6 +50,8 @@ ResultSet::ResultSet(Connection &connection, const QString &statement, int first
 {
     m_connection.checkStatement(statement);
     m_snapshot = std::make_unique<ReadSnapshot>(m_connection);
+    if (!m_snapshot->held())
+        m_stamp = changeStamp();
     if (!openWithReader(firstRows))
         openWithPages(firstRows);
     readingNow();
@@ -94,7 +96,7 @@ void ResultSet::openWithPages(int firstRows)
 
 bool ResultSet::holdsSnapshot()
 {
-    if (m_snapshot && !m_snapshot->held() && (m_reader || m_rowCount))
+    if (m_snapshot && m_snapshot->ended() && (m_reader || m_rowCount))
         dropSnapshot(); // ended by a statement that may write: what it knew no longer holds
     return m_snapshot && m_snapshot->held();
 }
@@ -102,7 +104,7 @@ bool ResultSet::holdsSnapshot()
 int ResultSet::rowsPerRead()
 {
     resume();
-    const bool readsByPlace = holdsSnapshot() && reader();
+    const bool readsByPlace = holdsSnapshot() ? reader() != nullptr : m_reader != nullptr;
     return readsByPlace ? RowsPerReadByPlace : RowsPerReadByOffset;
 }
 
@@ -114,6 +116,37 @@ SnapshotReader *ResultSet::reader()
         m_reader = m_connection.dialect().pageReader(m_connection, m_statement);
     }
     return m_reader.get();
+}
+
+// The database's change stamp now; nothing where the dialect has none.
+std::optional<QString> ResultSet::changeStamp()
+{
+    const QString question = m_connection.dialect().changeStampQuery();
+    if (question.isEmpty())
+        return std::nullopt;
+    QSqlQuery answer = m_connection.select(question);
+    const QString stamp = answer.next() ? answer.value(0).toString() : QString();
+    answer.finish();
+    return stamp;
+}
+
+// Outside a snapshot, a reader that finds pages by their place holds while
+// no other session changes the database. A change makes the result count
+// and place its rows again, and begins a new stretch: what was read before
+// may not agree with the rows now.
+SnapshotReader *ResultSet::unchangedReader()
+{
+    const std::optional<QString> stamp = changeStamp();
+    if (!stamp)
+        return nullptr;
+    if (stamp != m_stamp) {
+        if (m_stamp)
+            ++m_stretch;
+        dropPlaces();
+        m_readerLookedFor = false;
+        m_stamp = stamp;
+    }
+    return reader();
 }
 
 void ResultSet::dropSnapshot()
@@ -233,6 +266,12 @@ std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
             dropSnapshot();
             throw;
         }
+    } else if (SnapshotReader *placed = unchangedReader()) {
+        std::vector<ResultRow> result = placed->rows(start, count);
+        if (changeStamp() == m_stamp)
+            return result;
+        // changed while it read: the page as the database is now, and the
+        // places are learnt again at the next read
     }
     return pageRows(start, count);
 }
@@ -259,8 +298,13 @@ std::vector<ResultRow> ResultSet::pageRows(qint64 start, int count)
 qint64 ResultSet::rowCount()
 {
     readingNow();
-    if (!holdsSnapshot())
-        return countedRows();
+    if (!holdsSnapshot()) {
+        SnapshotReader *placed = unchangedReader();
+        const qint64 count = countedRows();
+        if (placed && changeStamp() == m_stamp)
+            placed->learnRowCount(count);
+        return count;
+    }
     if (!m_rowCount) {
         try {
             m_rowCount = countInSnapshot();

@@ -110,6 +110,8 @@ private:
     qint64 countedRows();
     qint64 countInSnapshot();
     SnapshotReader *reader();
+    SnapshotReader *unchangedReader();
+    std::optional<QString> changeStamp();
     void dropSnapshot();
     void dropPlaces();
     void beginStretch();
@@ -126,6 +128,8 @@ private:
     std::unique_ptr<SnapshotReader> m_reader; // only while the snapshot holds
     bool m_readerLookedFor = false;
     std::optional<qint64> m_rowCount; // only while the snapshot holds
+    // Outside a snapshot: the database's change stamp when the reader was made.
+    std::optional<QString> m_stamp;
 
     Holding m_holding;
     bool m_resting = false;

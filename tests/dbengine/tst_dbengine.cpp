@@ -1116,24 +1116,35 @@ void TestDbEngine::writeOnTheSameConnectionEndsTheSnapshot()
 }
 
 // With a rollback journal a held read would keep every writer out, so no
-// snapshot is held and another process writes while a result is open.
+// snapshot is held and another process writes while a result is open. The
+// rowids still find every page by its place: the result notices each commit
+// of the other process (the file's data_version), begins a new stretch, and
+// counts and places its rows again, so every page is right.
 void TestDbEngine::rollbackJournalKeepsWritersFree()
 {
     TestDatabase db;
     QVERIFY(db.isValid());
     db.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
     Connection &engine = ConnectionRegistry::connectionFor(alias);
-    makeGappedTable(engine, 3000);
+    makeGappedTable(engine, 12000);
     const QString statement = QStringLiteral("SELECT * FROM gapped");
     ResultSet result(engine, statement, 256);
     QVERIFY(!result.holdsSnapshot());
-    QCOMPARE(writeFromAnotherProcess(db.databasePath(), QStringLiteral("DELETE FROM gapped WHERE rowid < 100;")),
-             QString());
-    const PlainResult now = plainQuery(db.databasePath(), statement);
-    QCOMPARE(rendered(result.rows(2000, 300)), rendered(slice(now.rows, 2000, 300)));
-    QCOMPARE(result.rowCount(), qint64(now.rows.size()));
-    QCOMPARE(ResultSetInspector::indexedPositions(result), qint64(0));
-    QCOMPARE(result.rowsPerRead(), ResultSet::RowsPerReadByOffset);
+    const QStringList writes = {QStringLiteral("DELETE FROM gapped WHERE rowid < 100;"),
+                                QStringLiteral("INSERT INTO gapped (k, v) SELECT k || 'x', v FROM gapped WHERE rowid % 50 = 0;"),
+                                QStringLiteral("DELETE FROM gapped WHERE rowid % 7 = 3;")};
+    for (const QString &write : writes) {
+        const quint64 stretch = result.stretch();
+        QCOMPARE(writeFromAnotherProcess(db.databasePath(), write), QString());
+        const PlainResult now = plainQuery(db.databasePath(), statement);
+        const qint64 total = qint64(now.rows.size());
+        QCOMPARE(result.rowCount(), total);
+        QVERIFY(result.stretch() > stretch);
+        for (const qint64 start : {qint64(2000), total - 20, qint64(5), total / 2, qint64(9000)})
+            QCOMPARE(rendered(result.rows(start, 300)), rendered(slice(now.rows, start, 300)));
+    }
+    QVERIFY(ResultSetInspector::indexedPositions(result) > 0);
+    QCOMPARE(result.rowsPerRead(), ResultSet::RowsPerReadByPlace);
 }
 
 void TestDbEngine::trailingTerminators_data()

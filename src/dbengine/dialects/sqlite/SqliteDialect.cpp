@@ -108,6 +108,13 @@ bool SqliteDialect::readsFromTheEnd(Connection &connection, const QString &state
     return isPlainTableScan(connection, statement);
 }
 
+// Rowids are stable keys: a file that no other session changed keeps every
+// row's place. data_version changes when another connection commits.
+QString SqliteDialect::changeStampQuery() const
+{
+    return QStringLiteral("PRAGMA data_version");
+}
+
 // A setting of the connection, not a write: select() leaves a held snapshot alone.
 std::vector<ResultRow> SqliteDialect::lastRowsFromTheEnd(Connection &connection, const QString &statement,
                                                          int count) const
