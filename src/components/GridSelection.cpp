@@ -30,6 +30,16 @@ void GridSelection::extendRowsTo(Cell cell)
     m_wholeRows = true;
 }
 
+void GridSelection::moveTo(Cell cell, Move move)
+{
+    switch (move) {
+    case Move::Collapse: collapseTo(cell); break;
+    case Move::Extend: extendTo(cell); break;
+    case Move::SelectRows: selectRows(cell); break;
+    case Move::ExtendRows: extendRowsTo(cell); break;
+    }
+}
+
 void GridSelection::selectAll(qint64 rows)
 {
     clear();

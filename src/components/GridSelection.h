@@ -20,6 +20,9 @@ public:
         int column = 0;
     };
 
+    // How a move of the current cell changes the selection.
+    enum class Move { Collapse, Extend, SelectRows, ExtendRows };
+
     bool isEmpty() const { return m_anchor.row < 0; }
     void clear();
 
@@ -31,6 +34,9 @@ public:
     void selectRows(Cell cell);
     // Whole rows, from the anchor's row to that of `cell`.
     void extendRowsTo(Cell cell);
+    // The selection after the current cell moved to `cell`, as `move` says:
+    // one of the four changes above.
+    void moveTo(Cell cell, Move move);
     // Every row of a result of `rows` rows (none when it has none).
     void selectAll(qint64 rows);
 

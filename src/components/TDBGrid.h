@@ -1,19 +1,20 @@
 #pragma once
 
-#include "GridSelection.h"
-
 #include <QFrame>
 
-#include <functional>
+#include <memory>
 
-class QAction;
-class QMenu;
-class QKeyEvent;
-class QMouseEvent;
+class GridCopyActions;
+class GridDataSetFollower;
+class GridKeyboard;
+class GridMouse;
+class GridSelectionController;
+class GridView;
 class QScrollBar;
 class QTableView;
 class TDataSource;
 class TDBGridModel;
+class TQuery;
 
 // A read-only grid over the dataset of a data source: one column per field,
 // titled with the field's name, an indicator column marking the current row,
@@ -36,6 +37,13 @@ class TDBGridModel;
 // the rows on show. Ctrl+C and the context menu (복사, 머리글 포함 복사,
 // 모두 선택) copy the selection as the cells show it (see GridCopy); nothing
 // is ever pasted into the grid.
+//
+// The grid holds its parts, one job each. GridView is the view inside it.
+// GridDataSetFollower keeps the view in step with the dataset and makes the
+// moves of the current cell (GridCellMoves). GridKeyboard and GridMouse
+// choose those moves from keys and clicks. GridSelectionController keeps the
+// selection and paints it. GridCopyActions holds the copy actions and the
+// context menu.
 class TDBGrid : public QFrame
 {
     Q_OBJECT
@@ -44,6 +52,7 @@ class TDBGrid : public QFrame
 
 public:
     explicit TDBGrid(QWidget *parent = nullptr);
+    ~TDBGrid() override;
 
     TDataSource *DataSource() const { return m_dataSource; }
     void setDataSource(TDataSource *dataSource);
@@ -53,7 +62,7 @@ public:
     QFont TitleFont() const;
     void setTitleFont(const QFont &font);
 
-    QTableView *view() const { return m_view; }
+    QTableView *view() const;
     QScrollBar *verticalScrollBar() const { return m_scrollBar; }
     TDBGridModel *model() const { return m_model; }
 
@@ -61,58 +70,25 @@ public:
     int fullyVisibleRows() const;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    // How a move of the current cell changes the selection.
-    enum class SelectionMove { Collapse, Extend, SelectRows, ExtendRows };
-    enum class Drag { None, Cells, Rows };
-
+    void createParts();
+    TQuery *dataSet() const;
     void resultChanged();
-    void currentRowChanged();
-    void showCurrentRow();
     void knownRowsChanged();
     void rowsReplaced(bool fieldsChanged);
-    void scrolledTo(int top);
-    void viewCurrentChanged();
-    void readFailed(const QString &message);
-    bool handleKey(const QKeyEvent &event);
-    bool moveKey(int key, bool control);
-    void tabKey(bool forward, bool control);
-    bool moveToNeighbourCell(bool forward);
-    void moveToColumn(int visualColumn);
-    void showWindow(qint64 top);
-    void updateScrollRange();
-    int rowHeight() const;
-    void moveDataSet(const std::function<void(class TQuery &)> &move);
-    class TQuery *dataSet() const;
-
-    bool mouseEvent(QEvent *event, bool onIndicator);
-    bool mousePressed(const QMouseEvent &event, bool onIndicator);
-    GridSelection::Cell cellAt(QPoint position, bool onIndicator) const;
-    void goToCell(GridSelection::Cell cell, SelectionMove move);
-    void followCurrentCell();
-    void moveSelectionToCurrentCell();
-    void paintSelection();
-    void selectAll();
-    void copySelection(bool withTitles);
-    void createActions();
-    void updateActions();
 
     TDataSource *m_dataSource = nullptr;
-    QTableView *m_view = nullptr;
-    QScrollBar *m_scrollBar = nullptr;
-    TDBGridModel *m_model = nullptr;
-    QMenu *m_menu = nullptr;
-    QAction *m_copy = nullptr;
-    QAction *m_copyWithTitles = nullptr;
-    QAction *m_selectAll = nullptr;
+    TDBGridModel *m_model;
+    GridView *m_view;
+    QScrollBar *m_scrollBar;
     QString m_imeName;
-    bool m_syncing = false; // set while the grid itself moves the view: those moves do not go back to the dataset
-    bool m_readFailed = false;
-    int m_currentColumn = 0; // the model's column, kept while the current row is off screen
-    GridSelection m_selection;
-    SelectionMove m_selectionMove = SelectionMove::Collapse;
-    Drag m_drag = Drag::None;
+    // Owned here, not as Qt children, so that they go before the widgets
+    // they act on: no signal of a dying widget reaches a part already gone.
+    std::unique_ptr<GridSelectionController> m_selection;
+    std::unique_ptr<GridDataSetFollower> m_follower;
+    std::unique_ptr<GridKeyboard> m_keyboard;
+    std::unique_ptr<GridMouse> m_mouse;
+    std::unique_ptr<GridCopyActions> m_copyActions;
 };
