@@ -125,6 +125,7 @@ void Connection::ensureOpen()
         db = QSqlDatabase::addDatabase(driver, m_connectionName);
     }
     db.close();
+    m_transactionOpen = false; // a lost connection took its transaction along
     if (m_client->logsIn())
         logIn(db, m_settings.database);
     else
@@ -216,10 +217,13 @@ bool Connection::isOpenNow()
     return db.isValid() && db.isOpen() && m_client->isAlive(db);
 }
 
+// Where the client cannot tell, the engine knows its own transactions, and
+// the program runs no other.
 std::optional<bool> Connection::inTransaction()
 {
     QSqlDatabase db = database();
-    return m_client->inTransaction(db);
+    const std::optional<bool> told = m_client->inTransaction(db);
+    return told ? *told : m_transactionOpen;
 }
 
 void Connection::checkStatement(const QString &statement)
@@ -330,11 +334,13 @@ QSqlQuery Connection::select(const QString &statement)
 
 bool Connection::beginTransaction()
 {
-    return database().transaction();
+    m_transactionOpen = database().transaction();
+    return m_transactionOpen;
 }
 
 void Connection::rollback()
 {
+    m_transactionOpen = false;
     database().rollback();
 }
 

@@ -65,10 +65,13 @@ public:
     // lock_timeout, or the dialect's default.
     int lockTimeoutMs() const;
 
-    // A transaction of the caller's own (the tool's scratch check): begun
-    // through the driver, and rolled back. Throws DbError.
+    // A transaction through the driver (the tool's scratch check, a read
+    // snapshot): begun, and rolled back. Throws DbError.
     bool beginTransaction();
     void rollback();
+    // A transaction begun or ended by a statement of the engine's own, for
+    // clients that cannot tell whether one is open.
+    void noteTransaction(bool open) { m_transactionOpen = open; }
 
     // The read snapshot an open result holds on this connection, if any.
     // execute() ends it before it runs anything, so no write lands inside it.
@@ -101,4 +104,5 @@ private:
     // whole or the limit is not known. Asked once per server connection.
     int m_identifierLimitBytes = 0;
     ReadSnapshot *m_heldSnapshot = nullptr;
+    bool m_transactionOpen = false; // by the engine's own doing
 };

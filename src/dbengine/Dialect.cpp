@@ -42,9 +42,9 @@ QString Dialect::othersWaitingQuery() const
     return {};
 }
 
-QString Dialect::snapshotBegin(Connection &) const
+std::optional<Dialect::SnapshotStart> Dialect::snapshotStart(Connection &) const
 {
-    return {};
+    return std::nullopt;
 }
 
 std::unique_ptr<SnapshotReader> Dialect::openingReader(Connection &, const QString &) const

@@ -53,10 +53,18 @@ public:
     // this session holds; empty where the server cannot tell.
     virtual QString othersWaitingQuery() const;
 
-    // One state while the user reads: the statement that begins a read
-    // snapshot on `connection`, which never blocks another session's
-    // writes; empty when the server cannot hold one so.
-    virtual QString snapshotBegin(Connection &connection) const;
+    // One state while the user reads: how a read snapshot that never blocks
+    // another session's writes begins on `connection`; nothing when the
+    // server cannot hold one so.
+    struct SnapshotStart
+    {
+        // Through the driver's own transaction (Qt's, which ODBC needs to
+        // know of), with `statements` first in it; otherwise `statements`
+        // alone begin it, and ROLLBACK ends it.
+        bool throughDriver = true;
+        QStringList statements;
+    };
+    virtual std::optional<SnapshotStart> snapshotStart(Connection &connection) const;
     // A reader that opens a result inside its snapshot (a server cursor);
     // nullptr when the first page is read as any page. Throws DbError when the
     // statement takes none.

@@ -23,10 +23,22 @@ ReadSnapshot::ReadSnapshot(Connection &connection)
     const std::optional<bool> inTransaction = m_connection.inTransaction();
     if (!inTransaction || *inTransaction)
         return;
-    const QString begin = m_connection.dialect().snapshotBegin(m_connection);
-    if (begin.isEmpty())
+    const std::optional<Dialect::SnapshotStart> start = m_connection.dialect().snapshotStart(m_connection);
+    if (!start)
         return;
-    run(m_connection, begin);
+    m_throughDriver = start->throughDriver;
+    if (m_throughDriver && !m_connection.beginTransaction())
+        return;
+    try {
+        for (const QString &statement : start->statements)
+            run(m_connection, statement);
+    } catch (const std::exception &) {
+        if (m_throughDriver)
+            m_connection.rollback();
+        throw;
+    }
+    if (!m_throughDriver)
+        m_connection.noteTransaction(true);
     m_began = true;
     m_held = true;
     m_connection.setHeldSnapshot(this);
@@ -48,8 +60,13 @@ void ReadSnapshot::end() noexcept
     if (!m_connection.isOpenNow())
         return;
     try {
-        // Nothing was written; ROLLBACK also ends a transaction that a failed statement aborted.
-        run(m_connection, QStringLiteral("ROLLBACK"));
+        // Nothing was written; a rollback also ends a transaction that a failed statement aborted.
+        if (m_throughDriver) {
+            m_connection.rollback();
+        } else {
+            m_connection.noteTransaction(false);
+            run(m_connection, QStringLiteral("ROLLBACK"));
+        }
     } catch (const std::exception &) {
         // the connection is gone, and the transaction with it
     }

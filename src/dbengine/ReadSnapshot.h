@@ -5,7 +5,7 @@ class Connection;
 // One unchanging state of the database while a result is read, held without
 // ever blocking another client's writes: a read-only REPEATABLE READ
 // transaction on PostgreSQL, a read transaction on an SQLite file in WAL
-// mode (see Dialect::snapshotBegin). Where a held read would block writers
+// mode (see Dialect::snapshotStart). Where a held read would block writers
 // (SQLite's rollback journal), or the client cannot tell whether a
 // transaction is open already, none is held and every read sees the database
 // as it is then.
@@ -33,6 +33,7 @@ public:
 
 private:
     Connection &m_connection;
+    bool m_throughDriver = false;
     bool m_began = false;
     bool m_held = false;
 };

@@ -2176,7 +2176,8 @@ void ServerTest::oneStateWhileOthersWrite_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("statement");
-    for (const QString &kind : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
+    for (const QString &kind : {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc"),
+                                QStringLiteral("odbc-sqlite")}) {
         QTest::newRow(qPrintable(kind + QStringLiteral(", table order"))) << kind << QStringLiteral("SELECT * FROM numbers");
         QTest::newRow(qPrintable(kind + QStringLiteral(", ordered"))) << kind
                                                                       << QStringLiteral("SELECT n, label FROM numbers ORDER BY n");
@@ -2260,32 +2261,40 @@ void ServerTest::oneStateWhileOthersWrite()
 
 void ServerTest::cursorPagesAnywhere_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("statement");
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("step");
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("snapshot");
 
-    QTest::newRow("table order") << "SELECT * FROM numbers" << 1 << 1 << 5000 << true;
-    QTest::newRow("descending") << "SELECT n, label FROM numbers ORDER BY n DESC" << 5000 << -1 << 5000 << true;
-    QTest::newRow("filtered") << "SELECT n FROM numbers WHERE n % 3 = 0 ORDER BY n" << 3 << 3 << 1666 << true;
-    QTest::newRow("grouped") << "SELECT n, count(*) FROM numbers GROUP BY n ORDER BY n" << 1 << 1 << 5000 << true;
-    QTest::newRow("volatile (no backward scan)") << "SELECT n, random() FROM numbers ORDER BY n" << 1 << 1 << 5000 << true;
-    QTest::newRow("locking rows (no read-only cursor)") << "SELECT n FROM numbers ORDER BY n FOR UPDATE" << 1 << 1
-                                                         << 5000 << false;
+    // Natively and through ODBC, which reaches the same cursor.
+    for (const QString &kind : {QStringLiteral("postgresql"), QStringLiteral("odbc")}) {
+        auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(kind + QStringLiteral(", ") + QLatin1String(name))) << kind;
+        };
+        row("table order") << "SELECT * FROM numbers" << 1 << 1 << 5000 << true;
+        row("descending") << "SELECT n, label FROM numbers ORDER BY n DESC" << 5000 << -1 << 5000 << true;
+        row("filtered") << "SELECT n FROM numbers WHERE n % 3 = 0 ORDER BY n" << 3 << 3 << 1666 << true;
+        row("grouped") << "SELECT n, count(*) FROM numbers GROUP BY n ORDER BY n" << 1 << 1 << 5000 << true;
+        row("volatile (no backward scan)") << "SELECT n, random() FROM numbers ORDER BY n" << 1 << 1 << 5000 << true;
+        row("locking rows (no read-only cursor)") << "SELECT n FROM numbers ORDER BY n FOR UPDATE" << 1 << 1 << 5000
+                                                   << false;
+    }
 }
 
 // Pages read anywhere through the server's cursor, before and after the
 // one-pass count, hold the rows the statement has there.
 void ServerTest::cursorPagesAnywhere()
 {
+    QFETCH(QString, kind);
     QFETCH(QString, statement);
     QFETCH(int, first);
     QFETCH(int, step);
     QFETCH(int, rows);
     QFETCH(bool, snapshot);
-    REQUIRE_KIND(QStringLiteral("postgresql"));
-    AliasDatabase db(QStringLiteral("postgresql"), m_server);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     db.exec(QStringLiteral("CREATE TABLE numbers AS SELECT g AS n, 'row ' || g AS label FROM generate_series(1, 5000) AS g"));
     PromptRecorder prompt({m_server.password()});
@@ -2655,10 +2664,10 @@ void ServerTest::idleResultLetsItsSnapshotGo_data()
     QTest::addColumn<bool>("holdsWhileReading"); // the path keeps one state while the user reads
     QTest::newRow("sqlite (WAL)") << QStringLiteral("sqlite") << true;
     QTest::newRow("postgresql") << QStringLiteral("postgresql") << true;
-    QTest::newRow("odbc") << QStringLiteral("odbc") << false;
+    QTest::newRow("odbc") << QStringLiteral("odbc") << true;
     QTest::newRow("mariadb") << QStringLiteral("mariadb") << false;
     QTest::newRow("odbc-mariadb") << QStringLiteral("odbc-mariadb") << false;
-    QTest::newRow("odbc-sqlite") << QStringLiteral("odbc-sqlite") << false;
+    QTest::newRow("odbc-sqlite") << QStringLiteral("odbc-sqlite") << true;
 }
 
 // A result read a moment ago may keep its snapshot; a few seconds after the

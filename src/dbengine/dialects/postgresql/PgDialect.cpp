@@ -74,9 +74,9 @@ QString PgDialect::othersWaitingQuery() const
                           "(pg_catalog.pg_blocking_pids(pid)))");
 }
 
-QString PgDialect::snapshotBegin(Connection &) const
+std::optional<Dialect::SnapshotStart> PgDialect::snapshotStart(Connection &) const
 {
-    return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    return SnapshotStart{true, {QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")}};
 }
 
 std::unique_ptr<SnapshotReader> PgDialect::openingReader(Connection &connection, const QString &statement) const

@@ -18,7 +18,7 @@ public:
     QString identifierLimitQuery() const override;
     QString othersWaitingQuery() const override;
 
-    QString snapshotBegin(Connection &connection) const override;
+    std::optional<SnapshotStart> snapshotStart(Connection &connection) const override;
     std::unique_ptr<SnapshotReader> openingReader(Connection &connection, const QString &statement) const override;
 
     bool undoesTableCreation() const override;

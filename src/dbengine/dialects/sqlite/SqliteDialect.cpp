@@ -90,12 +90,16 @@ bool SqliteDialect::meansLockTimeout(const DriverError &error) const
 }
 
 // In rollback-journal mode a reader's shared lock keeps every writer out.
-QString SqliteDialect::snapshotBegin(Connection &connection) const
+// The drivers begin a deferred transaction: the snapshot is taken at its
+// first read.
+std::optional<Dialect::SnapshotStart> SqliteDialect::snapshotStart(Connection &connection) const
 {
     QSqlQuery mode = connection.select(QStringLiteral("PRAGMA journal_mode"));
     const bool wal = mode.next() && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     mode.finish();
-    return wal ? QStringLiteral("BEGIN DEFERRED") : QString();
+    if (!wal)
+        return std::nullopt;
+    return SnapshotStart{};
 }
 
 std::unique_ptr<SnapshotReader> SqliteDialect::pageReader(Connection &connection, const QString &statement) const

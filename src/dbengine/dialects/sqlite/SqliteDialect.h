@@ -16,7 +16,7 @@ public:
     QString driverLockTimeoutKey() const override;
     bool meansLockTimeout(const DriverError &error) const override;
 
-    QString snapshotBegin(Connection &connection) const override;
+    std::optional<SnapshotStart> snapshotStart(Connection &connection) const override;
     std::unique_ptr<SnapshotReader> pageReader(Connection &connection, const QString &statement) const override;
     QString changeStampQuery() const override;
     bool readsFromTheEnd(Connection &connection, const QString &statement) const override;
