@@ -296,14 +296,21 @@ void Connection::failed(const DriverError &error, const QString &statement)
     raise(error, statement);
 }
 
-QSqlQuery Connection::run(const QSqlDatabase &db, const QString &statement)
+QSqlQuery Connection::run(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
     bool executed = false;
     {
         const RunningStatement running(m_running);
-        executed = query.exec(statement);
+        if (values.isEmpty()) {
+            executed = query.exec(statement);
+        } else {
+            executed = query.prepare(statement);
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            executed = executed && query.exec();
+        }
     }
     if (!executed) {
         const DriverError error = m_client->failureOf(query);
@@ -327,9 +334,9 @@ void Connection::execute(const QString &statement)
         failed(*failure, statement);
 }
 
-QSqlQuery Connection::select(const QString &statement)
+QSqlQuery Connection::select(const QString &statement, const QVariantList &values)
 {
-    return run(prepareFor(statement), statement);
+    return run(prepareFor(statement), statement, values);
 }
 
 bool Connection::beginTransaction()

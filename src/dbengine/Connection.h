@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 #include <memory>
 #include <optional>
 
@@ -37,8 +38,9 @@ public:
     void execute(const QString &statement);
 
     // Runs a query and returns it positioned before its first row. The query
-    // is forward-only, so the driver never keeps rows that were read.
-    QSqlQuery select(const QString &statement);
+    // is forward-only, so the driver never keeps rows that were read. The
+    // `values` go to its '?' placeholders, in order.
+    QSqlQuery select(const QString &statement, const QVariantList &values = {});
 
     // Throws when the text holds something the engine refuses before any
     // driver sees it: a character no driver passes on as it is, an empty
@@ -92,7 +94,7 @@ private:
     void checkIdentifierLengths(const QString &statement) const;
     QString lockTimeoutSentence() const;
     QSqlDatabase prepareFor(const QString &statement);
-    QSqlQuery run(const QSqlDatabase &db, const QString &statement);
+    QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantList &values = {});
     [[noreturn]] void failed(const DriverError &error, const QString &statement);
 
     AliasSettings m_settings;

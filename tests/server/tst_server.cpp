@@ -51,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <QUuid>
 
@@ -455,6 +456,8 @@ public:
     {
         return m_sqlite ? m_sqlite->count(query) : m_mariadb ? m_mariadb->count(query) : m_scratch->count(query);
     }
+    // The first column of every row of a query, in the order it gives (MariaDB only).
+    QStringList values(const QString &query) const { return m_mariadb ? m_mariadb->values(query) : QStringList(); }
     bool tableExists(const QString &name) const
     {
         return m_sqlite    ? m_sqlite->tableExists(name)
@@ -480,6 +483,10 @@ public:
     // on SQLite; false with the error when a statement failed.
     bool execWithoutWaiting(const QString &statements, QString *error) const
     {
+        if (m_mariadb)
+            return m_mariadb->exec(QStringLiteral("SET SESSION lock_wait_timeout = 2, innodb_lock_wait_timeout = 2;\n")
+                                       + statements,
+                                   error);
         if (!m_sqlite)
             return m_scratch->exec(QStringLiteral("SET lock_timeout = '2s';") + statements, error);
         return TestDatabase::withDirectConnection(m_sqlite->databasePath(), [&](QSqlDatabase &db) {
@@ -706,6 +713,8 @@ private slots:
     void lockWaitsAreBounded();
     void sessionsNameThemselves_data();
     void sessionsNameThemselves();
+    void keyPagesHoldOneStateWhileOthersWrite_data();
+    void keyPagesHoldOneStateWhileOthersWrite();
 
 private:
     QString skipReason(const QString &kind) const;
@@ -2665,8 +2674,8 @@ void ServerTest::idleResultLetsItsSnapshotGo_data()
     QTest::newRow("sqlite (WAL)") << QStringLiteral("sqlite") << true;
     QTest::newRow("postgresql") << QStringLiteral("postgresql") << true;
     QTest::newRow("odbc") << QStringLiteral("odbc") << true;
-    QTest::newRow("mariadb") << QStringLiteral("mariadb") << false;
-    QTest::newRow("odbc-mariadb") << QStringLiteral("odbc-mariadb") << false;
+    QTest::newRow("mariadb") << QStringLiteral("mariadb") << true;
+    QTest::newRow("odbc-mariadb") << QStringLiteral("odbc-mariadb") << true;
     QTest::newRow("odbc-sqlite") << QStringLiteral("odbc-sqlite") << true;
 }
 
@@ -2693,8 +2702,12 @@ void ServerTest::idleResultLetsItsSnapshotGo()
                                            "AND pid <> pg_backend_pid() AND (state LIKE 'idle in transaction%' "
                                            "OR backend_xmin IS NOT NULL)"))
                 > 0;
-        if (db.onMariaDb())
+        if (db.onMariaDb()) {
+            // InnoDB refreshes this table's cache only when it was last read
+            // more than 0.1 s ago: read faster, it never changes.
+            QThread::msleep(150);
             return db.count(QStringLiteral("SELECT count(*) FROM information_schema.INNODB_TRX")) > 0;
+        }
         // SQLite: a checkpoint that empties the log cannot pass a reader's
         // snapshot that lags behind it, as one made before this write does.
         return TestDatabase::withDirectConnection(db.otherSessionTarget().database, [](QSqlDatabase &direct) {
@@ -2984,4 +2997,109 @@ void ServerTest::sessionsNameThemselves()
     seen(error);
     QVERIFY2(!error, qPrintable(describe(error)));
     QCOMPARE(name, ownName.isEmpty() ? QCoreApplication::applicationName() : ownName);
+}
+
+// ---------------------------------------------------------------------------
+// MariaDB's big results: a consistent snapshot, and pages found by the key.
+
+void ServerTest::keyPagesHoldOneStateWhileOthersWrite_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("byKey"); // pages found by the primary key
+    for (const QString &kind : {QStringLiteral("mariadb"), QStringLiteral("odbc-mariadb")}) {
+        QTest::newRow(qPrintable(kind + QStringLiteral(", one key column"))) << kind << QStringLiteral("keyed") << true;
+        QTest::newRow(qPrintable(kind + QStringLiteral(", two key columns"))) << kind << QStringLiteral("pairs") << true;
+        QTest::newRow(qPrintable(kind + QStringLiteral(", no key"))) << kind << QStringLiteral("unkeyed") << false;
+    }
+}
+
+// A result holds one state of the table while another session deletes,
+// inserts and changes rows all along: pages anywhere, Last's count and its
+// rows are those of the opening. On a table with a primary key the pages
+// are found by the key (taken in Last's one pass), elsewhere by their offset.
+void ServerTest::keyPagesHoldOneStateWhileOthersWrite()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, table);
+    QFETCH(bool, byKey);
+    REQUIRE_KIND(kind);
+    AliasDatabase db(kind, m_server);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const int made = 12000;
+    QStringList statements{QStringLiteral("CREATE TABLE keyed (id INT PRIMARY KEY, v INT) ENGINE=InnoDB"),
+                           QStringLiteral("CREATE TABLE pairs (a INT, b VARCHAR(10), v INT, PRIMARY KEY (a, b)) ENGINE=InnoDB"),
+                           QStringLiteral("CREATE TABLE unkeyed (id INT, v INT) ENGINE=InnoDB")};
+    for (int first = 1; first <= made; first += 1000) {
+        QStringList keyed, pairs;
+        for (int n = first; n < first + 1000; ++n) {
+            keyed << QStringLiteral("(%1, %2)").arg(3 * n).arg(n);
+            pairs << QStringLiteral("(%1, 'b%2', %3)").arg(n % 97).arg(n).arg(n);
+        }
+        statements << QStringLiteral("INSERT INTO keyed VALUES ") + keyed.join(QLatin1Char(','))
+                   << QStringLiteral("INSERT INTO pairs VALUES ") + pairs.join(QLatin1Char(','))
+                   << QStringLiteral("INSERT INTO unkeyed VALUES ") + keyed.join(QLatin1Char(','));
+    }
+    statements << QStringLiteral("DELETE FROM keyed WHERE id % 7 = 0") << QStringLiteral("DELETE FROM pairs WHERE v % 7 = 0")
+               << QStringLiteral("DELETE FROM unkeyed WHERE id % 7 = 0");
+    db.exec(statements.join(QStringLiteral(";\n")));
+    // Every row's place at the opening, in the order the key gives (a plain
+    // scan of the unkeyed table gives its rows as inserted, which is the same).
+    const QString order = table == QLatin1String("pairs") ? QStringLiteral("a, b") : QStringLiteral("id");
+    db.exec(QStringLiteral("CREATE TABLE expected AS SELECT ROW_NUMBER() OVER (ORDER BY %1) AS place, v FROM %2")
+                .arg(order, table));
+    const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM expected"));
+    QVERIFY(rows > 10000);
+
+    PromptRecorder prompt({db.password()});
+    Connection &engine = ConnectionRegistry::connectionFor(alias);
+    std::unique_ptr<ResultSet> result;
+    const auto openError = dbErrorFrom([&] { result = std::make_unique<ResultSet>(engine, QStringLiteral("SELECT * FROM ") + table, 100); });
+    seen(openError);
+    QVERIFY2(!openError, qPrintable(describe(openError)));
+    QVERIFY(result->holdsSnapshot());
+    QCOMPARE(result->rowsPerRead(), byKey ? ResultSet::RowsPerReadByPlace : ResultSet::RowsPerReadByOffset);
+    const int column = int(result->columnNames().indexOf(QStringLiteral("v")));
+    QVERIFY(column >= 0);
+
+    int writes = 0;
+    auto writeMeanwhile = [&] {
+        QString error;
+        const int n = made + 1 + writes++;
+        const bool written = db.execWithoutWaiting(
+            QStringLiteral("DELETE FROM %1 ORDER BY v LIMIT 25;\nUPDATE %1 SET v = -v ORDER BY v DESC LIMIT 10;\n"
+                           "INSERT INTO keyed VALUES (%2, %3);\nINSERT INTO unkeyed VALUES (1, %3);\n"
+                           "INSERT INTO pairs VALUES (0, 'a%3', %3)")
+                .arg(table, QString::number(3 * n + 1), QString::number(n)),
+            &error);
+        return written ? QString() : error;
+    };
+    auto shown = [&](const std::vector<ResultRow> &page) {
+        QStringList values;
+        for (const ResultRow &row : page)
+            values << row.at(column).toString();
+        return values.join(QLatin1Char(' '));
+    };
+    auto expected = [&](qint64 start, int count) {
+        const QString query = QStringLiteral("SELECT v FROM expected WHERE place > %1 AND place <= %2 ORDER BY place")
+                                  .arg(start)
+                                  .arg(start + count);
+        return db.values(query).join(QLatin1Char(' '));
+    };
+
+    QCOMPARE(writeMeanwhile(), QString());
+    for (const qint64 start : {qint64(0), qint64(37), qint64(300), qint64(4000)}) {
+        QCOMPARE(writeMeanwhile(), QString());
+        QCOMPARE(shown(result->rows(start, 40)), expected(start, 40));
+    }
+    const ResultSet::Tail tail = result->tail(256, 256);
+    QCOMPARE(tail.rowCount, rows);
+    QCOMPARE(shown(tail.rows), expected(tail.start, int(tail.rows.size())));
+    for (const qint64 start : {rows / 2, qint64(1), rows - 1, rows / 3, qint64(255), qint64(256), qint64(257), rows - 300,
+                               rows, rows + 40}) {
+        QCOMPARE(writeMeanwhile(), QString());
+        for (const int count : {1, 37, 300})
+            QCOMPARE(shown(result->rows(start, count)), expected(start, count));
+    }
+    QCOMPARE(result->rowCount(), rows);
 }

@@ -167,6 +167,25 @@ qint64 MariaDbScratchDatabase::count(const QString &queryText) const
     return error.isEmpty() ? result : -1;
 }
 
+QStringList MariaDbScratchDatabase::values(const QString &queryText) const
+{
+    QString error;
+    QStringList found;
+    withConnection(m_server, m_name, &error, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        if (!query.exec(queryText)) {
+            error = query.lastError().text();
+            return false;
+        }
+        while (query.next())
+            found << query.value(0).toString();
+        return true;
+    });
+    if (!error.isEmpty())
+        qWarning("query failed on %s: %s", qPrintable(m_name), qPrintable(error));
+    return found;
+}
+
 bool MariaDbScratchDatabase::tableExists(const QString &name) const
 {
     return tables().contains(name);

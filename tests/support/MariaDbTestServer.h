@@ -56,6 +56,8 @@ public:
     // Runs statements (';' at a line's end between them) on a connection of the test's own.
     bool exec(const QString &statements, QString *error = nullptr) const;
     qint64 count(const QString &query) const;
+    // The first column of every row of `query`, in its order.
+    QStringList values(const QString &query) const;
     bool tableExists(const QString &name) const;
     // The base tables of the database (views left out), sorted.
     QStringList tables() const;

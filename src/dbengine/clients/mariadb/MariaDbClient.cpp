@@ -1,12 +1,14 @@
 #include "MariaDbClient.h"
 
 #include "ConnectOptions.h"
+#include "DriverHandle.h"
 #include "MariaDbOptionFile.h"
 #include "dialects/mariadb/MariaDbDialect.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
+#include <mysql.h>
 
 namespace {
 // How long a login waits for the server when the alias does not say.
@@ -55,6 +57,16 @@ Client::LoginAttempt MariaDbClient::logIn(QSqlDatabase &db, const AliasSettings 
 bool MariaDbClient::isAlive(QSqlDatabase &) const
 {
     return !m_lost;
+}
+
+// The server tells the client library in every answer.
+std::optional<bool> MariaDbClient::inTransaction(QSqlDatabase &db) const
+{
+    auto *handle = static_cast<MYSQL *>(DriverHandle::of(db));
+    unsigned int status = 0;
+    if (!handle || mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
+        return std::nullopt;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
 }
 
 void MariaDbClient::statementFailed(const DriverError &error)

@@ -20,6 +20,7 @@ public:
 
     // Qt's driver keeps no state of its own: a statement that met a dropped connection said so.
     bool isAlive(QSqlDatabase &db) const override;
+    std::optional<bool> inTransaction(QSqlDatabase &db) const override;
     void statementFailed(const DriverError &error) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "MariaDbDialect.h"
 
+#include "MariaDbKeyReader.h"
+
 namespace {
 // ER_LOCK_WAIT_TIMEOUT: the wait for a row lock (innodb_lock_wait_timeout)
 // and for a table's metadata lock (lock_wait_timeout) alike.
@@ -33,4 +35,25 @@ bool MariaDbDialect::meansLockTimeout(const DriverError &error) const
 bool MariaDbDialect::meansPasswordRefused(const DriverError &error) const
 {
     return error.nativeCode == accessDeniedCode;
+}
+
+// The server names no session that blocks another, but the process list
+// shows a session that waits for a table's metadata lock, such as an ALTER
+// TABLE behind a snapshot that read the table. It shows other users'
+// sessions only to a user with the PROCESS privilege; without it the
+// snapshot is let go after a pause only.
+QString MariaDbDialect::othersWaitingQuery() const
+{
+    return QStringLiteral("SELECT EXISTS (SELECT 1 FROM information_schema.PROCESSLIST "
+                          "WHERE ID <> CONNECTION_ID() AND STATE LIKE 'Waiting for table metadata lock%')");
+}
+
+std::optional<Dialect::SnapshotStart> MariaDbDialect::snapshotStart(Connection &) const
+{
+    return SnapshotStart{false, {QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY")}};
+}
+
+std::unique_ptr<SnapshotReader> MariaDbDialect::pageReader(Connection &connection, const QString &statement) const
+{
+    return MariaDbKeyReader::forPlainTableScan(connection, statement);
 }
