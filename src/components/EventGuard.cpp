@@ -13,7 +13,7 @@ bool EventGuard::Run(const std::function<void()> &handler)
     } catch (const std::exception &error) {
         Report(ErrorText::MessageOf(error));
     } catch (...) {
-        Report(QStringLiteral("unknown error"));
+        Report(QStringLiteral("알 수 없는 오류"));
     }
     return false;
 }

@@ -37,7 +37,7 @@ public:
         } catch (const std::exception &error) {
             reportStartFailure(error);
         } catch (...) {
-            reportStartFailure(std::runtime_error("unknown error"));
+            reportStartFailure(std::runtime_error("알 수 없는 오류"));
         }
         return false;
     }

@@ -93,12 +93,12 @@ std::unique_ptr<QSettings> openConfig(const QString &file, const QString &alias)
 {
     auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
     if (settings->status() == QSettings::FormatError)
-        throw DbError(QStringLiteral("the engine's configuration file %1 is not a valid INI file "
-                                     "(comments start with ';', not '#')")
+        throw DbError(AliasConfig::tr("the engine's configuration file %1 is not a valid INI file "
+                                      "(comments start with ';', not '#')")
                           .arg(file),
                       alias);
     if (settings->status() != QSettings::NoError)
-        throw DbError(QStringLiteral("the engine's configuration file %1 cannot be read").arg(file), alias);
+        throw DbError(AliasConfig::tr("the engine's configuration file %1 cannot be read").arg(file), alias);
     return settings;
 }
 } // namespace
@@ -115,15 +115,15 @@ AliasSettings AliasConfig::lookup(const QString &alias)
 {
     const QString file = configFilePath();
     if (!QFileInfo(file).isFile())
-        throw DbError(QStringLiteral("alias '%1' is not defined: the engine's configuration file %2 does not exist "
-                                     "(%3 makes the demo database and its alias)")
+        throw DbError(tr("alias '%1' is not defined: the engine's configuration file %2 does not exist "
+                         "(%3 makes the demo database and its alias)")
                           .arg(alias, file, demoCommand()),
                       alias);
 
     const std::unique_ptr<QSettings> config = openConfig(file, alias);
     QSettings &settings = *config;
     if (!settings.childGroups().contains(alias))
-        throw DbError(QStringLiteral("alias '%1' is not defined in %2 (%3 makes the demo database and its alias)")
+        throw DbError(tr("alias '%1' is not defined in %2 (%3 makes the demo database and its alias)")
                           .arg(alias, file, demoCommand()),
                       alias);
 
@@ -142,22 +142,22 @@ AliasSettings AliasConfig::lookup(const QString &alias)
 
     const QStringList knownDrivers = EngineTable::drivers();
     if (!knownDrivers.contains(result.driver))
-        throw DbError(QStringLiteral("alias '%1' names an unknown driver '%2' (known: %3)")
+        throw DbError(tr("alias '%1' names an unknown driver '%2' (known: %3)")
                           .arg(alias, result.driver, knownDrivers.join(QStringLiteral(", "))),
                       alias);
     if (result.database.isEmpty())
-        throw DbError(QStringLiteral("alias '%1' names no database").arg(alias), alias);
+        throw DbError(tr("alias '%1' names no database").arg(alias), alias);
     if (!port.isEmpty()) {
         bool ok = false;
         result.port = port.toInt(&ok);
         if (!ok || result.port <= 0 || result.port > 65535)
-            throw DbError(QStringLiteral("alias '%1' has an invalid port '%2'").arg(alias, port), alias);
+            throw DbError(tr("alias '%1' has an invalid port '%2'").arg(alias, port), alias);
     }
     if (!lockTimeout.isEmpty()) {
         bool ok = false;
         result.lockTimeoutSeconds = lockTimeout.toInt(&ok);
         if (!ok || result.lockTimeoutSeconds <= 0 || result.lockTimeoutSeconds > maxLockTimeoutSeconds)
-            throw DbError(QStringLiteral("alias '%1' has an invalid lock_timeout '%2' (whole seconds from 1 to %3)")
+            throw DbError(tr("alias '%1' has an invalid lock_timeout '%2' (whole seconds from 1 to %3)")
                               .arg(alias, lockTimeout, QString::number(maxLockTimeoutSeconds)),
                           alias);
     }

@@ -2,6 +2,7 @@
 
 #include "AliasSettings.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,8 @@
 // The program itself has no configuration; this file belongs to the engine.
 class AliasConfig
 {
+    Q_DECLARE_TR_FUNCTIONS(AliasConfig)
+
 public:
     static QString configFilePath();
 

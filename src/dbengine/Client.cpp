@@ -4,6 +4,7 @@
 #include "Dialect.h"
 #include "PeerQuery.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,7 +20,7 @@ std::unique_ptr<Dialect> Client::dialectOf(QSqlDatabase &) const
 
 void Client::openWithoutLogin(QSqlDatabase &, const AliasSettings &settings, int)
 {
-    throw DbError(QStringLiteral("the driver of this alias logs in"), settings.name);
+    throw DbError(QCoreApplication::translate("Client", "the driver of this alias logs in"), settings.name);
 }
 
 void Client::prepareLogin(QSqlDatabase &db, const AliasSettings &settings, const QString &database) const
@@ -85,6 +86,6 @@ std::unique_ptr<PeerQuery> Client::peerInSnapshot(QSqlDatabase &, const QString 
 
 bool Client::createDatabaseFile(const QString &, const QByteArray &, QString *error) const
 {
-    *error = QStringLiteral("this driver keeps no database in a file of its own");
+    *error = QCoreApplication::translate("Client", "this driver keeps no database in a file of its own");
     return false;
 }

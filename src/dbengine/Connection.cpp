@@ -56,7 +56,7 @@ Connection::Connection(AliasSettings settings)
     , m_client(EngineTable::clientFor(m_settings.driver))
 {
     if (!m_client)
-        throw DbError(QStringLiteral("alias '%1' names an unknown driver '%2'").arg(m_settings.name, m_settings.driver),
+        throw DbError(tr("alias '%1' names an unknown driver '%2'").arg(m_settings.name, m_settings.driver),
                       m_settings.name);
     m_dialect = m_client->nativeDialect();
 }
@@ -120,7 +120,7 @@ void Connection::ensureOpen()
     if (!db.isValid()) {
         const QString driver = m_client->qtDriver();
         if (!QSqlDatabase::isDriverAvailable(driver))
-            throw DbError(QStringLiteral("the Qt SQL driver %1 for '%2' is not installed").arg(driver, m_settings.driver),
+            throw DbError(tr("the Qt SQL driver %1 for '%2' is not installed").arg(driver, m_settings.driver),
                           m_settings.name);
         db = QSqlDatabase::addDatabase(driver, m_connectionName);
     }
@@ -158,7 +158,7 @@ void Connection::logIn(QSqlDatabase &db, const QString &databaseText)
         const QString reason = attempt.passwordRefused ? *attempt.failure : QString();
         if (!prompt(m_settings.name, reason, user, password)) {
             Secrets::wipe(password);
-            throw DbError(QStringLiteral("login cancelled"), m_settings.name);
+            throw DbError(tr("login cancelled"), m_settings.name);
         }
     }
 }
@@ -233,8 +233,7 @@ void Connection::checkStatement(const QString &statement)
     // Not every server refuses an empty delimited identifier (SQLite makes a
     // table of that name, also through ODBC), so the engine does on every path.
     if (SqlText::findEmptyDelimitedIdentifier(statement) >= 0)
-        throw DbError(QStringLiteral("zero-length delimited identifier at or near \"\"\"\""), m_settings.name,
-                      statement);
+        throw DbError(tr("zero-length delimited identifier at or near \"\"\"\""), m_settings.name, statement);
     // The server's limit comes with the connection. Whether an open one is
     // still alive is asked once, where the statement is run: on ODBC that
     // question can cost a round trip to the server.
@@ -251,13 +250,19 @@ void Connection::checkCharacters(const QString &statement) const
     const QChar character = statement[position];
     const QString code =
         QStringLiteral("U+") + QString::number(character.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-    const QString what = character.isNull()
-        ? QStringLiteral("a NUL character (%1), where every database driver would end the text").arg(code)
-        : QStringLiteral("half of a UTF-16 surrogate pair (%1), which is no character of its own").arg(code);
     const QString name = SqlText::delimitedNameAt(statement, position);
-    const QString where =
-        name.isNull() ? QStringLiteral("the statement") : QStringLiteral("the name \"%1\"").arg(shownName(name));
-    throw DbError(where + QStringLiteral(" holds ") + what, m_settings.name, statement);
+    QString sentence;
+    if (name.isNull())
+        sentence = character.isNull()
+            ? tr("the statement holds a NUL character (%1), where every database driver would end the text").arg(code)
+            : tr("the statement holds half of a UTF-16 surrogate pair (%1), which is no character of its own").arg(code);
+    else
+        sentence = character.isNull()
+            ? tr("the name \"%1\" holds a NUL character (%2), where every database driver would end the text")
+                  .arg(shownName(name), code)
+            : tr("the name \"%1\" holds half of a UTF-16 surrogate pair (%2), which is no character of its own")
+                  .arg(shownName(name), code);
+    throw DbError(sentence, m_settings.name, statement);
 }
 
 // A server that cuts a longer name to its limit would create, fill, show or
@@ -269,8 +274,7 @@ void Connection::checkIdentifierLengths(const QString &statement) const
     for (const QString &name : SqlText::names(statement)) {
         const qsizetype bytes = name.toUtf8().size();
         if (bytes > m_identifierLimitBytes)
-            throw DbError(QStringLiteral("the name \"%1\" is %2 bytes long, but this server keeps only the first %3 "
-                                         "bytes of a name")
+            throw DbError(tr("the name \"%1\" is %2 bytes long, but this server keeps only the first %3 bytes of a name")
                               .arg(shownName(name), QString::number(bytes), QString::number(m_identifierLimitBytes)),
                           m_settings.name, statement);
     }
@@ -284,7 +288,7 @@ QSqlDatabase Connection::prepareFor(const QString &statement)
 {
     checkStatement(statement);
     if (m_running)
-        throw DbError(QStringLiteral("the connection is busy with another statement"), m_settings.name, statement);
+        throw DbError(tr("the connection is busy with another statement"), m_settings.name, statement);
     ensureOpen();
     qCDebug(lcDbEngine) << "alias" << m_settings.name << "statement" << statement;
     return QSqlDatabase::database(m_connectionName, false);

@@ -1,9 +1,11 @@
 #include "DbError.h"
 
+#include <QCoreApplication>
+
 namespace {
 QString composeMessage(const QString &engineMessage, const QString &alias)
 {
-    const QString text = engineMessage.trimmed().isEmpty() ? QStringLiteral("unknown database error")
+    const QString text = engineMessage.trimmed().isEmpty() ? QCoreApplication::translate("DbError", "unknown database error")
                                                            : engineMessage.trimmed();
     return alias.isEmpty() ? text : text + QStringLiteral("\n별칭: ") + alias;
 }

@@ -1,5 +1,7 @@
 #include "Dialect.h"
 
+#include <QCoreApplication>
+
 namespace {
 // A server's locks are held by whole transactions of other programs.
 const int serverLockTimeoutMs = 10000;
@@ -89,5 +91,5 @@ bool Dialect::undoesTableCreation() const
 
 QString Dialect::writeRightsMending(Connection &, const QString &) const
 {
-    return QStringLiteral("(give the alias's user the right to create and drop tables)");
+    return QCoreApplication::translate("Dialect", "(give the alias's user the right to create and drop tables)");
 }

@@ -2307,7 +2307,7 @@ void TestComponents::handlerErrorIsReportedInOneBox_data()
     QTest::newRow("engine error names the alias") << Failure::Engine << "no such table: x\n별칭: haksa.";
     QTest::newRow("message with its own full stop") << Failure::EndsWithFullStop << "Disk is full.";
     QTest::newRow("Korean message") << Failure::Korean << "테이블이 없습니다.";
-    QTest::newRow("not a standard error") << Failure::NotStandard << "unknown error.";
+    QTest::newRow("not a standard error") << Failure::NotStandard << "알 수 없는 오류.";
 }
 
 void TestComponents::handlerErrorIsReportedInOneBox()

@@ -41,7 +41,7 @@ AliasCheck::AliasCheck(Connection &connection)
 
 QList<AliasCheck::Finding> AliasCheck::run()
 {
-    Finding connecting{QStringLiteral("connecting"), {}, {}};
+    Finding connecting{tr("connecting"), {}, {}};
     try {
         m_connection.dialect();
     } catch (const DbError &error) {
@@ -93,7 +93,7 @@ QStringList AliasCheck::columnsOf(const QString &table)
 
 AliasCheck::Finding AliasCheck::checkStudentTable()
 {
-    Finding finding{QStringLiteral("student, the table the window opens with (select * From student)"), {}, {}};
+    Finding finding{tr("student, the table the window opens with (select * From student)"), {}, {}};
     finding.problem = probe(QStringLiteral("SELECT * FROM ") + studentTable + QStringLiteral(" WHERE 1 = 0"));
     m_studentReadable = finding.ok();
     if (finding.ok())
@@ -111,8 +111,8 @@ AliasCheck::Finding AliasCheck::checkDelimitedTable(const QString &table, const 
     QStringList columnNames;
     for (const Column &column : columns)
         columnNames << column.name;
-    Finding finding{delimited(table) + QStringLiteral(" with ") + columnNames.join(QStringLiteral(", "))
-                        + QStringLiteral(" (read by the fill of a new table)"),
+    Finding finding{tr("%1 with %2 (read by the fill of a new table)")
+                        .arg(delimited(table), columnNames.join(QStringLiteral(", "))),
                     {},
                     {}};
     const QString name = delimited(table);
@@ -120,7 +120,7 @@ AliasCheck::Finding AliasCheck::checkDelimitedTable(const QString &table, const 
     if (!tableProblem.isEmpty()) {
         finding.problem = tableProblem;
         if (m_connection.dialect().namesIgnoreCase() && table.compare(studentTable, Qt::CaseInsensitive) == 0)
-            finding.mending << QStringLiteral("(the database ignores the case of names: creating student mends this too)");
+            finding.mending << tr("(the database ignores the case of names: creating student mends this too)");
         else if (table.compare(studentTable, Qt::CaseInsensitive) == 0 && !m_studentReadable)
             finding.mending << studentTableDefinition << createStatement;
         else
@@ -138,7 +138,7 @@ AliasCheck::Finding AliasCheck::checkDelimitedTable(const QString &table, const 
         finding.mending << mendColumn(name, column, existing);
     }
     if (!missing.isEmpty())
-        finding.problem = QStringLiteral("no column %1 under the name the fill uses").arg(missing.join(QStringLiteral(", ")));
+        finding.problem = tr("no column %1 under the name the fill uses").arg(missing.join(QStringLiteral(", ")));
     return finding;
 }
 
@@ -162,7 +162,7 @@ QString AliasCheck::mendColumn(const QString &table, const Column &column, const
 // and dropped outright.
 AliasCheck::Finding AliasCheck::checkWriteRights()
 {
-    Finding finding{QStringLiteral("creating and dropping a table"), {}, {}};
+    Finding finding{tr("creating and dropping a table"), {}, {}};
     const QString scratch = QStringLiteral("dbengine_check_")
         + QUuid::createUuid().toString(QUuid::Id128).left(12);
     const bool inTransaction = m_connection.dialect().undoesTableCreation() && m_connection.beginTransaction();
@@ -174,7 +174,7 @@ AliasCheck::Finding AliasCheck::checkWriteRights()
     }
     if (inTransaction) {
         m_connection.rollback();
-        finding.subject += QStringLiteral(" (rolled back)");
+        finding.subject = tr("%1 (rolled back)").arg(finding.subject);
     }
     if (!finding.ok())
         finding.mending << writeRightsMending(finding.problem);

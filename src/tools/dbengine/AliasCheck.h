@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,8 @@ class Connection;
 // what is wrong and the statements that would mend it.
 class AliasCheck
 {
+    Q_DECLARE_TR_FUNCTIONS(AliasCheck)
+
 public:
     struct Finding
     {

@@ -16,12 +16,12 @@ bool AliasSection::appendSqlite(const QString &configFile, const QString &name, 
                                 QString *error)
 {
     if (!QDir().mkpath(QFileInfo(configFile).absolutePath())) {
-        *error = QStringLiteral("cannot create the folder of %1").arg(configFile);
+        *error = tr("cannot create the folder of %1").arg(configFile);
         return false;
     }
     QFile file(configFile);
     if (!file.open(QIODevice::ReadWrite)) {
-        *error = QStringLiteral("cannot write %1: %2").arg(configFile, file.errorString());
+        *error = tr("cannot write %1: %2").arg(configFile, file.errorString());
         return false;
     }
     // A new section starts on a line of its own, one blank line after what is there.
@@ -34,7 +34,7 @@ bool AliasSection::appendSqlite(const QString &configFile, const QString &name, 
         + quoted(databasePath).toUtf8() + "\n";
     file.seek(file.size());
     if (file.write(section) != section.size() || !file.flush()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(configFile, file.errorString());
+        *error = tr("cannot write %1: %2").arg(configFile, file.errorString());
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // Adds an alias to an engine configuration file the way a person would: a
@@ -7,6 +8,8 @@
 // and alias stays as it was (QSettings would rewrite the whole file).
 class AliasSection
 {
+    Q_DECLARE_TR_FUNCTIONS(AliasSection)
+
 public:
     // Appends [name] for an SQLite database; false with the reason in `error`.
     static bool appendSqlite(const QString &configFile, const QString &name, const QString &databasePath,

@@ -51,8 +51,7 @@ bool ConsoleLogin::ask(const QString &alias, const QString &reason, QString &use
     if (!reason.isEmpty()) // the server refused the password given before
         std::fprintf(terminal ? terminal : stderr, "%s\n", reason.toLocal8Bit().constData());
     if (terminal) {
-        std::fprintf(terminal, "Password for %s on alias %s: ", user.toLocal8Bit().constData(),
-                     alias.toLocal8Bit().constData());
+        std::fputs(tr("Password for %1 on alias %2: ").arg(user, alias).toLocal8Bit().constData(), terminal);
         std::fflush(terminal);
         {
             const EchoOff quiet(fileno(terminal));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // The engine's login prompt on a console: asks on the terminal without echo
@@ -9,6 +10,8 @@
 // server's reason first and asks again.
 class ConsoleLogin
 {
+    Q_DECLARE_TR_FUNCTIONS(ConsoleLogin)
+
 public:
     static bool ask(const QString &alias, const QString &reason, QString &user, QString &password);
 };

@@ -17,23 +17,25 @@
 namespace {
 const QString demoAlias = QStringLiteral("haksa");
 
-const char usageText[] = "usage: dbengine aliases\n"
-                         "       dbengine demo [FILE]\n"
-                         "       dbengine check ALIAS\n"
-                         "\n"
-                         "  aliases      list the aliases and the configuration file that defines them\n"
-                         "  demo [FILE]  create the demo database (by default under $XDG_DATA_HOME/dbengine)\n"
-                         "               and, when no alias [haksa] is defined, the alias for it;\n"
-                         "               nothing that exists is ever overwritten\n"
-                         "  check ALIAS  check that the alias holds what the program needs;\n"
-                         "               exit status 0 only when it does\n";
+QString usageText()
+{
+    return DbEngineTool::tr("usage: dbengine aliases\n"
+                            "       dbengine demo [FILE]\n"
+                            "       dbengine check ALIAS\n"
+                            "\n"
+                            "  aliases      list the aliases and the configuration file that defines them\n"
+                            "  demo [FILE]  create the demo database (by default under $XDG_DATA_HOME/dbengine)\n"
+                            "               and, when no alias [haksa] is defined, the alias for it;\n"
+                            "               nothing that exists is ever overwritten\n"
+                            "  check ALIAS  check that the alias holds what the program needs;\n"
+                            "               exit status 0 only when it does\n");
+}
 
 QString describe(const AliasSettings &settings)
 {
     QString where = settings.database;
     if (!settings.host.isEmpty())
-        where += QStringLiteral(" on ") + settings.host
-            + (settings.port > 0 ? QStringLiteral(":") + QString::number(settings.port) : QString());
+        where = DbEngineTool::tr("%1 on %2").arg(where, settings.host + (settings.port > 0 ? QStringLiteral(":") + QString::number(settings.port) : QString()));
     return settings.driver + QLatin1Char(' ') + where;
 }
 } // namespace
@@ -55,7 +57,7 @@ int DbEngineTool::run(const QStringList &arguments)
         if (command == QLatin1String("check") && arguments.size() == 2)
             return check(arguments[1]);
         if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
-            m_out << usageText;
+            m_out << usageText();
             return 0;
         }
     } catch (const DbError &error) {
@@ -67,7 +69,7 @@ int DbEngineTool::run(const QStringList &arguments)
 
 int DbEngineTool::usage()
 {
-    m_err << usageText;
+    m_err << usageText();
     return 2;
 }
 
@@ -75,22 +77,22 @@ int DbEngineTool::listAliases()
 {
     const QString file = AliasConfig::configFilePath();
     if (!QFileInfo(file).isFile()) {
-        m_out << "No alias is defined: the configuration file " << file << " does not exist." << Qt::endl
-              << AliasConfig::demoCommand() << " makes the demo database and its alias." << Qt::endl;
+        m_out << tr("No alias is defined: the configuration file %1 does not exist.").arg(file) << Qt::endl
+              << tr("%1 makes the demo database and its alias.").arg(AliasConfig::demoCommand()) << Qt::endl;
         return 0;
     }
-    m_out << "Aliases defined in " << file << ":" << Qt::endl;
+    m_out << tr("Aliases defined in %1:").arg(file) << Qt::endl;
     const QStringList names = AliasConfig::aliasNames();
     for (const QString &name : names) {
         m_out << "  " << name << "  ";
         try {
             m_out << describe(AliasConfig::lookup(name)) << Qt::endl;
         } catch (const DbError &error) {
-            m_out << "(unusable: " << error.engineMessage() << ")" << Qt::endl;
+            m_out << tr("(unusable: %1)").arg(error.engineMessage()) << Qt::endl;
         }
     }
     if (names.isEmpty())
-        m_out << "  (none)" << Qt::endl;
+        m_out << "  " << tr("(none)") << Qt::endl;
     return 0;
 }
 
@@ -102,22 +104,22 @@ int DbEngineTool::makeDemo(const QString &file)
     const bool aliasDefined = AliasConfig::aliasNames().contains(demoAlias);
     const QString configFile = AliasConfig::configFilePath();
     if (configFile.isEmpty()) {
-        m_err << "dbengine: DBENGINE_CONFIG is set but empty; unset it or name the engine's configuration file"
+        m_err << "dbengine: " << tr("DBENGINE_CONFIG is set but empty; unset it or name the engine's configuration file")
               << Qt::endl;
         return 1;
     }
     if (aliasDefined && file.isEmpty()) {
-        m_out << "The alias [" << demoAlias << "] is already defined in " << configFile << "; nothing was changed."
+        m_out << tr("The alias [%1] is already defined in %2; nothing was changed.").arg(demoAlias, configFile)
               << Qt::endl;
         return 0;
     }
     const QString path = QFileInfo(file.isEmpty() ? AliasConfig::defaultDemoDatabasePath() : file).absoluteFilePath();
     if (file.isEmpty() && QFileInfo::exists(path)) {
-        m_out << "Using the existing database " << path << Qt::endl;
+        m_out << tr("Using the existing database %1").arg(path) << Qt::endl;
     } else {
         const QString demoFolder = DemoDatabase::findDemoFolder();
         if (demoFolder.isEmpty()) {
-            m_err << "dbengine: the demo files (share/tblcreate/demo) are not installed" << Qt::endl;
+            m_err << "dbengine: " << tr("the demo files (share/tblcreate/demo) are not installed") << Qt::endl;
             return 1;
         }
         QString error;
@@ -125,11 +127,11 @@ int DbEngineTool::makeDemo(const QString &file)
             m_err << "dbengine: " << error << Qt::endl;
             return 1;
         }
-        m_out << "Created the demo database " << path << Qt::endl;
+        m_out << tr("Created the demo database %1").arg(path) << Qt::endl;
     }
 
     if (aliasDefined) {
-        m_out << "The alias [" << demoAlias << "] is already defined in " << configFile << " and was left as it is."
+        m_out << tr("The alias [%1] is already defined in %2 and was left as it is.").arg(demoAlias, configFile)
               << Qt::endl;
         return 0;
     }
@@ -139,7 +141,7 @@ int DbEngineTool::makeDemo(const QString &file)
         m_err << "dbengine: " << error << Qt::endl;
         return 1;
     }
-    m_out << "Added the alias [" << demoAlias << "] for " << path << " to " << target << Qt::endl;
+    m_out << tr("Added the alias [%1] for %2 to %3").arg(demoAlias, path, target) << Qt::endl;
     return 0;
 }
 
@@ -156,7 +158,7 @@ QString DbEngineTool::addDemoAlias(const QString &databasePath, QString *error)
         if (!QFileInfo::exists(target)
             && (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(readFile, target))) {
             QFile::remove(target);
-            *error = QStringLiteral("cannot copy %1 to %2").arg(readFile, target);
+            *error = tr("cannot copy %1 to %2").arg(readFile, target);
             return {};
         }
     }
@@ -170,26 +172,27 @@ int DbEngineTool::check(const QString &alias)
     ConnectionRegistry::setLoginPrompt(&ConsoleLogin::ask);
     Connection &connection = ConnectionRegistry::connectionFor(alias);
     const AliasSettings &settings = connection.settings();
-    m_out << "Alias " << alias << ": " << describe(settings) << ", defined in " << settings.configFile << Qt::endl;
+    m_out << tr("Alias %1: %2, defined in %3").arg(alias, describe(settings), settings.configFile) << Qt::endl;
 
     const QList<AliasCheck::Finding> findings = AliasCheck(connection).run();
     int failed = 0;
     for (const AliasCheck::Finding &finding : findings) {
         if (finding.ok()) {
-            m_out << "ok       " << finding.subject << Qt::endl;
+            m_out << tr("ok       %1").arg(finding.subject) << Qt::endl;
             continue;
         }
         ++failed;
-        m_out << "WRONG    " << finding.subject << ": " << finding.problem << Qt::endl;
+        m_out << tr("WRONG    %1: %2").arg(finding.subject, finding.problem) << Qt::endl;
         for (const QString &mending : finding.mending)
-            m_out << "  mend:  " << mending << Qt::endl;
+            m_out << tr("  mend:  %1").arg(mending) << Qt::endl;
     }
     ConnectionRegistry::shutDown();
     if (failed == 0) {
-        m_out << "The alias " << alias << " is ready." << Qt::endl;
+        m_out << tr("The alias %1 is ready.").arg(alias) << Qt::endl;
         return 0;
     }
-    m_out << "The alias " << alias << " is not ready: " << failed << " of " << findings.size()
-          << " checks failed." << Qt::endl;
+    m_out << tr("The alias %1 is not ready: %2 of %3 checks failed.")
+                 .arg(alias, QString::number(failed), QString::number(findings.size()))
+          << Qt::endl;
     return 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
 
@@ -9,6 +10,8 @@
 //   dbengine check ALIAS    whether the alias holds what the program needs (exit 0 only then)
 class DbEngineTool
 {
+    Q_DECLARE_TR_FUNCTIONS(DbEngineTool)
+
 public:
     DbEngineTool();
 

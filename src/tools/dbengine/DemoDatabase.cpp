@@ -30,7 +30,7 @@ bool readText(const QString &path, QByteArray *text, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        *error = DemoDatabase::tr("cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
     *text = file.readAll();
@@ -57,7 +57,7 @@ bool fill(const QString &path, const QByteArray &schema, const QByteArray &rows,
     if (embedded->createDatabaseFile(path, "PRAGMA journal_mode = WAL;\nBEGIN;\n" + schema + "\n" + rows + "\nCOMMIT;",
                                      &failure))
         return true;
-    *error = QStringLiteral("loading the demo failed: %1").arg(failure);
+    *error = DemoDatabase::tr("loading the demo failed: %1").arg(failure);
     return false;
 }
 
@@ -69,13 +69,13 @@ bool moveIntoPlace(const QString &from, const QString &to, QString *error)
         return true;
     const int linkError = errno;
     if (linkError == EEXIST) {
-        *error = QStringLiteral("%1 already exists; it is left as it is").arg(to);
+        *error = DemoDatabase::tr("%1 already exists; it is left as it is").arg(to);
         return false;
     }
     // File systems without hard links: rename, which refuses an existing target.
     if (QFile::rename(from, to))
         return true;
-    *error = QStringLiteral("cannot create %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(linkError)));
+    *error = DemoDatabase::tr("cannot create %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(linkError)));
     return false;
 }
 } // namespace
@@ -98,7 +98,7 @@ bool DemoDatabase::create(const QString &path, const QString &demoFolder, QStrin
 {
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
-        *error = QStringLiteral("%1 already exists; it is left as it is").arg(path);
+        *error = tr("%1 already exists; it is left as it is").arg(path);
         return false;
     }
     QByteArray schema;
@@ -107,7 +107,7 @@ bool DemoDatabase::create(const QString &path, const QString &demoFolder, QStrin
         || !readText(QDir(demoFolder).filePath(rowsFile), &rows, error))
         return false;
     if (!QDir().mkpath(target.absolutePath())) {
-        *error = QStringLiteral("cannot create the folder %1").arg(target.absolutePath());
+        *error = tr("cannot create the folder %1").arg(target.absolutePath());
         return false;
     }
 
@@ -115,7 +115,7 @@ bool DemoDatabase::create(const QString &path, const QString &demoFolder, QStrin
                              + QStringLiteral(".XXXXXX"));
     temporary.setAutoRemove(false);
     if (!temporary.open()) {
-        *error = QStringLiteral("cannot create a file in %1: %2").arg(target.absolutePath(), temporary.errorString());
+        *error = tr("cannot create a file in %1: %2").arg(target.absolutePath(), temporary.errorString());
         return false;
     }
     const PartialDatabase partial{temporary.fileName()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // The demo database: the SQLite form of the academic schema with its Korean
@@ -7,6 +8,8 @@
 // (share/tblcreate/demo: sqlite/schema.sql and data.sql).
 class DemoDatabase
 {
+    Q_DECLARE_TR_FUNCTIONS(DemoDatabase)
+
 public:
     // The installed demo folder: beside the tool (../share/tblcreate/demo), else
     // the first tblcreate/demo among the XDG data folders; empty when none.

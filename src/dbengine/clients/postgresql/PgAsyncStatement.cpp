@@ -1,5 +1,6 @@
 #include "PgAsyncStatement.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cerrno>
 #include <libpq-fe.h>
@@ -37,7 +38,7 @@ PgAsyncStatement::Outcome PgAsyncStatement::execute(void *pgconn, const QString 
 {
     auto *connection = static_cast<PGconn *>(pgconn);
     if (!connection || !PQsendQuery(connection, statement.toUtf8().constData()))
-        return {connection ? connectionError(connection) : QStringLiteral("no connection"), {}};
+        return {connection ? connectionError(connection) : QCoreApplication::translate("PgAsyncStatement", "no connection"), {}};
     awaitAnswer(connection, progress, intervalMs);
 
     // Every result is collected, so the connection is ready for the next statement.

@@ -1,6 +1,7 @@
 #include "PgLogin.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QStringList>
 #include <libpq-fe.h>
 #include <vector>
@@ -62,7 +63,7 @@ PgLogin::Attempt PgLogin::attempt(const AliasSettings &settings, const QString &
 
     Attempt result;
     if (!connection) {
-        result.message = QStringLiteral("out of memory while connecting");
+        result.message = QCoreApplication::translate("PgLogin", "out of memory while connecting");
         return result;
     }
     result.connected = PQstatus(connection) == CONNECTION_OK;

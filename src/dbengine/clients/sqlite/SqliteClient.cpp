@@ -107,9 +107,9 @@ void SqliteClient::openWithoutLogin(QSqlDatabase &db, const AliasSettings &setti
 {
     const QFileInfo file(settings.database);
     if (!file.exists())
-        throw DbError(QStringLiteral("database file %1 does not exist").arg(settings.database), settings.name);
+        throw DbError(tr("database file %1 does not exist").arg(settings.database), settings.name);
     if (!file.isFile())
-        throw DbError(QStringLiteral("%1 is not a database file").arg(settings.database), settings.name);
+        throw DbError(tr("%1 is not a database file").arg(settings.database), settings.name);
 
     // Opened through a URI with mode=rw so that SQLite never creates a file
     // that vanished between the check above and the open.
@@ -119,10 +119,9 @@ void SqliteClient::openWithoutLogin(QSqlDatabase &db, const AliasSettings &setti
     const QString path = file.absoluteFilePath();
     m_readOnlyReason.clear();
     if (ConnectOptions::has(settings.options, QStringLiteral("QSQLITE_OPEN_READONLY")))
-        m_readOnlyReason = QStringLiteral("the alias opens the database file %1 read-only").arg(path);
+        m_readOnlyReason = tr("the alias opens the database file %1 read-only").arg(path);
     else if (!file.isWritable())
-        m_readOnlyReason =
-            QStringLiteral("this user may not write the database file %1, so it was opened read-only").arg(path);
+        m_readOnlyReason = tr("this user may not write the database file %1, so it was opened read-only").arg(path);
     QString mode = m_readOnlyReason.isEmpty() ? QStringLiteral("mode=rw") : QStringLiteral("mode=ro");
     // A reader of a write-ahead-log database creates its -shm and -wal files
     // when nobody has them open, and leaves them behind owned by itself: the
@@ -186,7 +185,7 @@ bool SqliteClient::createDatabaseFile(const QString &path, const QByteArray &scr
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &file.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr)
         != SQLITE_OK) {
-        *error = QStringLiteral("cannot open %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(file.db)));
+        *error = tr("cannot open %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(file.db)));
         return false;
     }
     char *message = nullptr;

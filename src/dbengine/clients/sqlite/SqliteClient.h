@@ -2,12 +2,16 @@
 
 #include "Client.h"
 
+#include <QCoreApplication>
+
 // SQLite through Qt's QSQLITE driver, with the same libsqlite3 under it: the
 // database is a file, opened only when it exists (never made empty by
 // accident), read-only when the alias or the file's rights say so, and a
 // long statement lets the program repaint through SQLite's progress handler.
 class SqliteClient : public Client
 {
+    Q_DECLARE_TR_FUNCTIONS(SqliteClient)
+
 public:
     QString qtDriver() const override;
     std::unique_ptr<Dialect> nativeDialect() const override;

@@ -6,6 +6,7 @@
 #include "PeerQuery.h"
 #include "SqlText.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -143,7 +144,7 @@ void HeapBlockIndex::takeCounts(const Share &share, const QString &counts, std::
             break;
     }
     if (!whole || block != share.last + 1)
-        throw DbError(QStringLiteral("the server's count of the table's blocks did not come back whole"),
+        throw DbError(QCoreApplication::translate("HeapBlockIndex", "the server's count of the table's blocks did not come back whole"),
                       m_connection.alias());
 }
 

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "PgCursorReader.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 namespace {
@@ -93,9 +94,10 @@ QString PgDialect::writeRightsMending(Connection &connection, const QString &pro
 {
     const AliasSettings &settings = connection.settings();
     if (problem.contains(QLatin1String("read-only transaction")))
-        return QStringLiteral("(the connection is read-only: a standby server, or default_transaction_read_only "
-                              "set for the database or user; point the alias at the primary server, or turn it "
-                              "off with ALTER DATABASE %1 SET default_transaction_read_only = off;)")
+        return QCoreApplication::translate(
+                   "PgDialect", "(the connection is read-only: a standby server, or default_transaction_read_only "
+                                "set for the database or user; point the alias at the primary server, or turn it "
+                                "off with ALTER DATABASE %1 SET default_transaction_read_only = off;)")
             .arg(settings.database);
     QString user;
     try {

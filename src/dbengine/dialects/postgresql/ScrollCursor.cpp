@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "ResultSet.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
@@ -63,7 +64,7 @@ qint64 ScrollCursor::rowCount()
         const int moved = all.numRowsAffected();
         all.finish();
         if (moved < 0)
-            throw DbError(QStringLiteral("the server did not say how many rows the cursor moved over"),
+            throw DbError(QCoreApplication::translate("ScrollCursor", "the server did not say how many rows the cursor moved over"),
                           m_connection.alias());
         m_rowCount = moved;
         m_position = moved;

@@ -6,6 +6,7 @@
 #include "ResultSet.h"
 #include "SqlText.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -157,7 +158,8 @@ QString SqliteDialect::writeRightsMending(Connection &connection, const QString 
 {
     const AliasSettings &settings = connection.settings();
     if (settings.options.contains(QLatin1String("QSQLITE_OPEN_READONLY")))
-        return QStringLiteral("(remove QSQLITE_OPEN_READONLY from the options of [%1] in %2)")
+        return QCoreApplication::translate("SqliteDialect", "(remove QSQLITE_OPEN_READONLY from the options of [%1] in %2)")
             .arg(settings.name, settings.configFile);
-    return QStringLiteral("(make %1 and its folder writable for this user)").arg(settings.database);
+    return QCoreApplication::translate("SqliteDialect", "(make %1 and its folder writable for this user)")
+        .arg(settings.database);
 }
