@@ -16,6 +16,7 @@
 #include "DbError.h"
 #include "NameGenerator.h"
 #include "PgTestServer.h"
+#include "ServerScratchDatabase.h"
 #include "TQuery.h"
 #include "TableStatements.h"
 #include "TestDatabase.h"
@@ -377,12 +378,12 @@ int fuzzSqlite(int count, quint64 seed, QTextStream &out)
 
 int fuzzPostgres(int count, quint64 seed, QTextStream &out)
 {
-    const PgTestServer server = PgTestServer::fromEnvironment();
+    const PgTestServer &server = PgTestServer::ofThisRun();
     if (!server.isAvailable()) {
         out << "postgresql: skipped, " << server.unavailableReason() << '\n';
         return 0;
     }
-    PgScratchDatabase scratch(server);
+    ServerScratchDatabase scratch(server.scratchServer());
     if (!scratch.isValid()) {
         out << "postgresql: no scratch database: " << scratch.error() << '\n';
         return 1;

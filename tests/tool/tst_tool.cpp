@@ -3,7 +3,9 @@
 // SQLite files and the real PostgreSQL server of scripts/test.
 
 #include "PgTestServer.h"
+#include "ServerScratchDatabase.h"
 #include "TestDatabase.h"
+#include "TestRequirements.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -85,7 +87,7 @@ private:
     QString systemConfig() const { return path(QStringLiteral("etc-xdg/dbengine/aliases.ini")); }
     QString defaultDatabase() const { return path(QStringLiteral("data/dbengine/haksa.db")); }
     ToolRun run(const QStringList &arguments, const QProcessEnvironment &extra = {}, const QByteArray &input = {}) const;
-    void writeServerAlias(const PgScratchDatabase &database, const QString &user) const;
+    void writeServerAlias(const ServerScratchDatabase &database) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
 
@@ -422,11 +424,11 @@ void ToolTest::checkUndefinedAlias()
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("config/dbengine/missing.db"))));
 }
 
-void ToolTest::writeServerAlias(const PgScratchDatabase &database, const QString &user) const
+void ToolTest::writeServerAlias(const ServerScratchDatabase &database) const
 {
-    const PgTestServer server = PgTestServer::fromEnvironment();
+    const PgTestServer &server = PgTestServer::ofThisRun();
     QVERIFY(writeFile(userConfig(), QStringLiteral("[haksa]\ndriver = postgresql\ndatabase = %1\nhost = %2\nport = %3\nuser = %4\n")
-                                        .arg(database.name(), server.hostAddress(), QString::number(server.port()), user)
+                                        .arg(database.name(), server.hostAddress(), QString::number(server.port()), server.user())
                                         .toUtf8()));
 }
 
@@ -463,17 +465,17 @@ void ToolTest::checkPostgresql()
     QFETCH(bool, ready);
     QFETCH(QStringList, mentions);
 
-    const PgTestServer server = PgTestServer::fromEnvironment();
+    const PgTestServer &server = PgTestServer::ofThisRun();
     if (!server.isAvailable())
-        QSKIP(qPrintable(server.unavailableReason()));
-    PgScratchDatabase database(server);
+        SKIP_UNLESS_REQUIRED(server.unavailableReason());
+    ServerScratchDatabase database(server.scratchServer());
     QVERIFY2(database.isValid(), qPrintable(database.error()));
     if (!change.isEmpty()) {
         QString error;
         QVERIFY2(database.exec(change, &error), qPrintable(error));
     }
     const QStringList tablesBefore = database.tables();
-    writeServerAlias(database, server.user());
+    writeServerAlias(database);
 
     // The server asks for a password; without a terminal the tool reads it from its input.
     const ToolRun result = run({QStringLiteral("check"), QStringLiteral("haksa")}, {},
@@ -487,17 +489,17 @@ void ToolTest::checkPostgresql()
 
 void ToolTest::checkPostgresqlReadOnly()
 {
-    const PgTestServer server = PgTestServer::fromEnvironment();
+    const PgTestServer &server = PgTestServer::ofThisRun();
     if (!server.isAvailable())
-        QSKIP(qPrintable(server.unavailableReason()));
-    PgScratchDatabase database(server);
+        SKIP_UNLESS_REQUIRED(server.unavailableReason());
+    ServerScratchDatabase database(server.scratchServer());
     QVERIFY2(database.isValid(), qPrintable(database.error()));
     // Every new session on it reads, and may write nothing (as on a standby).
     QString error;
     QVERIFY2(database.exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(database.name()),
                            &error),
              qPrintable(error));
-    writeServerAlias(database, server.user());
+    writeServerAlias(database);
 
     const ToolRun result = run({QStringLiteral("check"), QStringLiteral("haksa")}, {}, server.password().toUtf8() + '\n');
     QVERIFY2(result.exitCode == 1, result.describe().constData());
