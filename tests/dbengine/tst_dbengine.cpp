@@ -270,44 +270,44 @@ private slots:
     void cleanup();
 
     // Aliases
-    void aliasErrors_data();
-    void aliasErrors();
-    void resolutionOrder_data();
-    void resolutionOrder();
-    void relativeDatabasePath_data();
-    void relativeDatabasePath();
+    void faultyAliasIsReportedAndTouchesNothing_data();
+    void faultyAliasIsReportedAndTouchesNothing();
+    void configurationFileIsTheFirstCandidateThatApplies_data();
+    void configurationFileIsTheFirstCandidateThatApplies();
+    void relativeDatabaseIsResolvedAgainstTheConfigurationsFolder_data();
+    void relativeDatabaseIsResolvedAgainstTheConfigurationsFolder();
     void relativeDatabaseOpens();
-    void connectOptions_data();
-    void connectOptions();
+    void aliasOptionsBecomeTheDriversConnectOptions_data();
+    void aliasOptionsBecomeTheDriversConnectOptions();
 
     // Statements and queries
-    void executeAndSelectRoundTrip();
-    void columnNamesInOrder_data();
-    void columnNamesInOrder();
+    void writtenRowsAreReadBackAndSeenByOthers();
+    void columnsAreNamedInTheStatementsOrder_data();
+    void columnsAreNamedInTheStatementsOrder();
     void pagesMatchPlainQuery_data();
     void pagesMatchPlainQuery();
-    void readingPageByPage_data();
-    void readingPageByPage();
-    void firstRows_data();
-    void firstRows();
-    void tail_data();
-    void tail();
+    void pagesReadOneAfterAnotherGiveEveryRowOnce_data();
+    void pagesReadOneAfterAnotherGiveEveryRowOnce();
+    void firstRowsAreHandedOverOnce_data();
+    void firstRowsAreHandedOverOnce();
+    void lastRowsComeWithTheCount_data();
+    void lastRowsComeWithTheCount();
     void tailFollowsTheStatementsOrder_data();
     void tailFollowsTheStatementsOrder();
-    void rowCount_data();
-    void rowCount();
-    void trailingTerminators_data();
-    void trailingTerminators();
-    void withoutTrailingTerminators_data();
-    void withoutTrailingTerminators();
-    void refusedStatements_data();
-    void refusedStatements();
+    void countAgreesWithThePlainQuery_data();
+    void countAgreesWithThePlainQuery();
+    void trailingTerminatorsLeaveTheResultAsItIs_data();
+    void trailingTerminatorsLeaveTheResultAsItIs();
+    void onlyTrailingTerminatorsAreCut_data();
+    void onlyTrailingTerminatorsAreCut();
+    void refusedStatementIsReportedAndChangesNothing_data();
+    void refusedStatementIsReportedAndChangesNothing();
     void aRowThatFailsIsAnErrorNotTheEnd_data();
     void aRowThatFailsIsAnErrorNotTheEnd();
 
     // Big results: positions and one state while others write
-    void positionIndex_data();
-    void positionIndex();
+    void pagesAnywhereHoldThePlainQuerysRows_data();
+    void pagesAnywhereHoldThePlainQuerysRows();
     void oneStateWhileOthersWrite_data();
     void oneStateWhileOthersWrite();
     void closingEndsTheSnapshot();
@@ -320,18 +320,18 @@ private slots:
     void failedLookupIsNotKept();
 
     // Empty delimited identifiers
-    void emptyDelimitedIdentifier_data();
-    void emptyDelimitedIdentifier();
-    void findEmptyDelimitedIdentifier_data();
-    void findEmptyDelimitedIdentifier();
+    void emptyDelimitedIdentifierIsRefusedBeforeTheDriver_data();
+    void emptyDelimitedIdentifierIsRefusedBeforeTheDriver();
+    void emptyDelimitedIdentifierIsFoundOutsideLiteralsAndComments_data();
+    void emptyDelimitedIdentifierIsFoundOutsideLiteralsAndComments();
 
     // Locks and read-only databases
-    void lockedDatabase_data();
-    void lockedDatabase();
-    void readOnlyDatabase_data();
-    void readOnlyDatabase();
-    void readerOfAnotherUsersFile_data();
-    void readerOfAnotherUsersFile();
+    void writeToALockedDatabaseWaitsThenFails_data();
+    void writeToALockedDatabaseWaitsThenFails();
+    void writeToAReadOnlyDatabaseIsRefusedWithTheReason_data();
+    void writeToAReadOnlyDatabaseIsRefusedWithTheReason();
+    void readerOfAnotherUsersFileLeavesTheOwnerFreeToWrite_data();
+    void readerOfAnotherUsersFileLeavesTheOwnerFreeToWrite();
 };
 
 void TestDbEngine::cleanup()
@@ -342,7 +342,7 @@ void TestDbEngine::cleanup()
 
 // ---------------------------------------------------------------- aliases
 
-void TestDbEngine::aliasErrors_data()
+void TestDbEngine::faultyAliasIsReportedAndTouchesNothing_data()
 {
     QTest::addColumn<QString>("ini");
     QTest::addColumn<QString>("setup"); // none | noConfigFile | textFile | directory
@@ -389,7 +389,7 @@ void TestDbEngine::aliasErrors_data()
                                            << QStringList{"folder.db", "is not a database file"} << QString();
 }
 
-void TestDbEngine::aliasErrors()
+void TestDbEngine::faultyAliasIsReportedAndTouchesNothing()
 {
     QFETCH(QString, ini);
     QFETCH(QString, setup);
@@ -426,7 +426,7 @@ void TestDbEngine::aliasErrors()
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM student")), qint64(32));
 }
 
-void TestDbEngine::resolutionOrder_data()
+void TestDbEngine::configurationFileIsTheFirstCandidateThatApplies_data()
 {
     QTest::addColumn<bool>("withOverride");
     QTest::addColumn<QString>("environmentFile"); // none | existing | missing
@@ -451,7 +451,7 @@ void TestDbEngine::resolutionOrder_data()
         << false << "none" << "absolute" << false << false << "none";
 }
 
-void TestDbEngine::resolutionOrder()
+void TestDbEngine::configurationFileIsTheFirstCandidateThatApplies()
 {
     QFETCH(bool, withOverride);
     QFETCH(QString, environmentFile);
@@ -534,7 +534,7 @@ void TestDbEngine::resolutionOrder()
     }
 }
 
-void TestDbEngine::relativeDatabasePath_data()
+void TestDbEngine::relativeDatabaseIsResolvedAgainstTheConfigurationsFolder_data()
 {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("database");
@@ -549,7 +549,7 @@ void TestDbEngine::relativeDatabasePath_data()
     QTest::newRow("data source name unchanged") << "odbc" << "haksa_dsn" << "=haksa_dsn";
 }
 
-void TestDbEngine::relativeDatabasePath()
+void TestDbEngine::relativeDatabaseIsResolvedAgainstTheConfigurationsFolder()
 {
     QFETCH(QString, driver);
     QFETCH(QString, database);
@@ -594,7 +594,7 @@ void TestDbEngine::relativeDatabaseOpens()
     query.finish();
 }
 
-void TestDbEngine::connectOptions_data()
+void TestDbEngine::aliasOptionsBecomeTheDriversConnectOptions_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("expected");
@@ -607,7 +607,7 @@ void TestDbEngine::connectOptions_data()
     QTest::newRow("quoted, semicolons") << "options = \"a=1;b=2\"" << "a=1;b=2";
 }
 
-void TestDbEngine::connectOptions()
+void TestDbEngine::aliasOptionsBecomeTheDriversConnectOptions()
 {
     QFETCH(QString, line);
     QFETCH(QString, expected);
@@ -623,7 +623,7 @@ void TestDbEngine::connectOptions()
 
 // ------------------------------------------------------ statements and queries
 
-void TestDbEngine::executeAndSelectRoundTrip()
+void TestDbEngine::writtenRowsAreReadBackAndSeenByOthers()
 {
     TestDatabase db;
     QVERIFY(db.isValid());
@@ -656,7 +656,7 @@ void TestDbEngine::executeAndSelectRoundTrip()
     QVERIFY(!db.tableExists(QStringLiteral("marks")));
 }
 
-void TestDbEngine::columnNamesInOrder_data()
+void TestDbEngine::columnsAreNamedInTheStatementsOrder_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QStringList>("expected");
@@ -671,7 +671,7 @@ void TestDbEngine::columnNamesInOrder_data()
                                    << QStringList{"SNo", "SName", "Grade"};
 }
 
-void TestDbEngine::columnNamesInOrder()
+void TestDbEngine::columnsAreNamedInTheStatementsOrder()
 {
     QFETCH(QString, statement);
     QFETCH(QStringList, expected);
@@ -730,14 +730,14 @@ void TestDbEngine::pagesMatchPlainQuery()
     QCOMPARE(result.rowCount(), qint64(numbersCount));
 }
 
-void TestDbEngine::readingPageByPage_data()
+void TestDbEngine::pagesReadOneAfterAnotherGiveEveryRowOnce_data()
 {
     QTest::addColumn<int>("pageSize");
     for (int size : {1, 7, 255, 256, 999, 1000, 1001})
         QTest::newRow(qPrintable(QStringLiteral("pages of %1").arg(size))) << size;
 }
 
-void TestDbEngine::readingPageByPage()
+void TestDbEngine::pagesReadOneAfterAnotherGiveEveryRowOnce()
 {
     QFETCH(int, pageSize);
 
@@ -767,7 +767,7 @@ void TestDbEngine::readingPageByPage()
     QVERIFY(all == plain.rows);
 }
 
-void TestDbEngine::firstRows_data()
+void TestDbEngine::firstRowsAreHandedOverOnce_data()
 {
     QTest::addColumn<int>("firstRows");
     QTest::addColumn<int>("expectedRows");
@@ -779,7 +779,7 @@ void TestDbEngine::firstRows_data()
     QTest::newRow("more than all") << 4096 << 1000;
 }
 
-void TestDbEngine::firstRows()
+void TestDbEngine::firstRowsAreHandedOverOnce()
 {
     QFETCH(int, firstRows);
     QFETCH(int, expectedRows);
@@ -800,7 +800,7 @@ void TestDbEngine::firstRows()
     QCOMPARE(result.rowCount(), qint64(numbersCount));
 }
 
-void TestDbEngine::tail_data()
+void TestDbEngine::lastRowsComeWithTheCount_data()
 {
     QTest::addColumn<qint64>("alignment");
     QTest::addColumn<int>("count");
@@ -815,7 +815,7 @@ void TestDbEngine::tail_data()
 }
 
 // The count and the last rows read together equal the plain query's.
-void TestDbEngine::tail()
+void TestDbEngine::lastRowsComeWithTheCount()
 {
     QFETCH(qint64, alignment);
     QFETCH(int, count);
@@ -890,7 +890,7 @@ void TestDbEngine::tailFollowsTheStatementsOrder()
     QCOMPARE(rendered(result.rows(0, 5)), rendered(slice(plain.rows, 0, 5)));
 }
 
-void TestDbEngine::rowCount_data()
+void TestDbEngine::countAgreesWithThePlainQuery_data()
 {
     QTest::addColumn<QString>("statement");
 
@@ -903,7 +903,7 @@ void TestDbEngine::rowCount_data()
     QTest::newRow("demo join") << "SELECT * FROM \"Enrollment\" E INNER JOIN \"Student\" S ON (E.SNo = S.SNo)";
 }
 
-void TestDbEngine::rowCount()
+void TestDbEngine::countAgreesWithThePlainQuery()
 {
     QFETCH(QString, statement);
 
@@ -919,7 +919,7 @@ void TestDbEngine::rowCount()
     QCOMPARE(rendered(result.rows(0, 5000)), rendered(plain.rows));
 }
 
-void TestDbEngine::positionIndex_data()
+void TestDbEngine::pagesAnywhereHoldThePlainQuerysRows_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<bool>("indexed");
@@ -941,7 +941,7 @@ void TestDbEngine::positionIndex_data()
 
 // Pages read at any place, before and after the count, are the rows a plain
 // query has there, whether or not the statement gets an index of positions.
-void TestDbEngine::positionIndex()
+void TestDbEngine::pagesAnywhereHoldThePlainQuerysRows()
 {
     QFETCH(QString, statement);
     QFETCH(bool, indexed);
@@ -1135,7 +1135,7 @@ void TestDbEngine::rollbackJournalKeepsWritersFree()
     QCOMPARE(result.rowsPerRead(), ResultSet::RowsPerReadByOffset);
 }
 
-void TestDbEngine::trailingTerminators_data()
+void TestDbEngine::trailingTerminatorsLeaveTheResultAsItIs_data()
 {
     QTest::addColumn<QString>("suffix");
 
@@ -1149,7 +1149,7 @@ void TestDbEngine::trailingTerminators_data()
     QTest::newRow("semicolon, then a block comment") << ";\n/* newest first */\n";
 }
 
-void TestDbEngine::trailingTerminators()
+void TestDbEngine::trailingTerminatorsLeaveTheResultAsItIs()
 {
     QFETCH(QString, suffix);
 
@@ -1170,7 +1170,7 @@ void TestDbEngine::trailingTerminators()
     QCOMPARE(result->rowCount(), qint64(numbersCount));
 }
 
-void TestDbEngine::withoutTrailingTerminators_data()
+void TestDbEngine::onlyTrailingTerminatorsAreCut_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
@@ -1196,7 +1196,7 @@ void TestDbEngine::withoutTrailingTerminators_data()
     QTest::newRow("inner semicolon kept") << "SELECT 1; SELECT 2;" << "SELECT 1; SELECT 2";
 }
 
-void TestDbEngine::withoutTrailingTerminators()
+void TestDbEngine::onlyTrailingTerminatorsAreCut()
 {
     QFETCH(QString, sql);
     QFETCH(QString, expected);
@@ -1204,7 +1204,7 @@ void TestDbEngine::withoutTrailingTerminators()
     QCOMPARE(SqlText::withoutTrailingTerminators(sql), expected);
 }
 
-void TestDbEngine::refusedStatements_data()
+void TestDbEngine::refusedStatementIsReportedAndChangesNothing_data()
 {
     QTest::addColumn<QString>("route"); // execute | select | resultSet
     QTest::addColumn<QString>("statement");
@@ -1227,7 +1227,7 @@ void TestDbEngine::refusedStatements_data()
                                                   << "NOT NULL constraint failed: student.SName";
 }
 
-void TestDbEngine::refusedStatements()
+void TestDbEngine::refusedStatementIsReportedAndChangesNothing()
 {
     QFETCH(QString, route);
     QFETCH(QString, statement);
@@ -1350,7 +1350,7 @@ void TestDbEngine::failedLookupIsNotKept()
 
 // ------------------------------------------------- empty delimited identifiers
 
-void TestDbEngine::emptyDelimitedIdentifier_data()
+void TestDbEngine::emptyDelimitedIdentifierIsRefusedBeforeTheDriver_data()
 {
     QTest::addColumn<QString>("route"); // execute | select | resultSet
     QTest::addColumn<QString>("statement");
@@ -1390,7 +1390,7 @@ void TestDbEngine::emptyDelimitedIdentifier_data()
         << "execute" << "create table \"x\" (a float) -- drop table \"\"" << false << "x";
 }
 
-void TestDbEngine::emptyDelimitedIdentifier()
+void TestDbEngine::emptyDelimitedIdentifierIsRefusedBeforeTheDriver()
 {
     QFETCH(QString, route);
     QFETCH(QString, statement);
@@ -1438,7 +1438,7 @@ void TestDbEngine::emptyDelimitedIdentifier()
     }
 }
 
-void TestDbEngine::findEmptyDelimitedIdentifier_data()
+void TestDbEngine::emptyDelimitedIdentifierIsFoundOutsideLiteralsAndComments_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("position");
@@ -1476,7 +1476,7 @@ void TestDbEngine::findEmptyDelimitedIdentifier_data()
     QTest::newRow("single slash is no comment") << "select 1 / \"\"" << 11;
 }
 
-void TestDbEngine::findEmptyDelimitedIdentifier()
+void TestDbEngine::emptyDelimitedIdentifierIsFoundOutsideLiteralsAndComments()
 {
     QFETCH(QString, sql);
     QFETCH(int, position);
@@ -1486,7 +1486,7 @@ void TestDbEngine::findEmptyDelimitedIdentifier()
 
 // ------------------------------------------------ locks and read-only databases
 
-void TestDbEngine::lockedDatabase_data()
+void TestDbEngine::writeToALockedDatabaseWaitsThenFails_data()
 {
     QTest::addColumn<QString>("journalMode");
 
@@ -1494,7 +1494,7 @@ void TestDbEngine::lockedDatabase_data()
     QTest::newRow("rollback journal") << "delete";
 }
 
-void TestDbEngine::lockedDatabase()
+void TestDbEngine::writeToALockedDatabaseWaitsThenFails()
 {
     QFETCH(QString, journalMode);
 
@@ -1538,7 +1538,7 @@ void TestDbEngine::lockedDatabase()
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM student")), qint64(33));
 }
 
-void TestDbEngine::readOnlyDatabase_data()
+void TestDbEngine::writeToAReadOnlyDatabaseIsRefusedWithTheReason_data()
 {
     QTest::addColumn<QString>("how");         // option | protectedFile
     QTest::addColumn<QString>("journalMode"); // wal | delete
@@ -1548,7 +1548,7 @@ void TestDbEngine::readOnlyDatabase_data()
     QTest::newRow("write-protected file, rollback journal") << "protectedFile" << "delete";
 }
 
-void TestDbEngine::readOnlyDatabase()
+void TestDbEngine::writeToAReadOnlyDatabaseIsRefusedWithTheReason()
 {
     QFETCH(QString, how);
     QFETCH(QString, journalMode);
@@ -1633,7 +1633,7 @@ ClientRun runClientAs(int id, const QString &folder, const QStringList &argument
 }
 } // namespace
 
-void TestDbEngine::readerOfAnotherUsersFile_data()
+void TestDbEngine::readerOfAnotherUsersFileLeavesTheOwnerFreeToWrite_data()
 {
     QTest::addColumn<bool>("ownerConnected"); // the owner has the database open while the reader reads
 
@@ -1644,7 +1644,7 @@ void TestDbEngine::readerOfAnotherUsersFile_data()
 // Another user may read the owner's database (mode 644) in a folder everyone
 // may write. The reader must neither leave -wal/-shm files of its own that
 // keep the owner from writing, nor write without saying why it cannot.
-void TestDbEngine::readerOfAnotherUsersFile()
+void TestDbEngine::readerOfAnotherUsersFileLeavesTheOwnerFreeToWrite()
 {
     QFETCH(bool, ownerConnected);
     if (::geteuid() != 0)

@@ -114,8 +114,8 @@ private slots:
     void init();
     void cleanup();
 
-    void createShowDrop_data();
-    void createShowDrop();
+    void windowCreatesShowsAndDropsATable_data();
+    void windowCreatesShowsAndDropsATable();
 
     void loginPromptAskedOnce_data();
     void loginPromptAskedOnce();
@@ -126,41 +126,41 @@ private slots:
     void threeRefusalsFailTheOpening_data();
     void threeRefusalsFailTheOpening();
     void loginDialogShownAgainAfterRefusal();
-    void cancelledLogin_data();
-    void cancelledLogin();
-    void cancelledLoginAtStart_data();
-    void cancelledLoginAtStart();
-    void passwordWithSeparators_data();
-    void passwordWithSeparators();
+    void cancelledLoginFailsTheConnection_data();
+    void cancelledLoginFailsTheConnection();
+    void cancelledLoginAtStartFailsTheStart_data();
+    void cancelledLoginAtStartFailsTheStart();
+    void passwordWithSeparatorsGetsIn_data();
+    void passwordWithSeparatorsGetsIn();
 
-    void lostConnectionBetweenCommands_data();
-    void lostConnectionBetweenCommands();
-    void resultOpenAcrossRestart();
-    void gridPageAfterRestart_data();
-    void gridPageAfterRestart();
-    void serverStoppedAtStart_data();
-    void serverStoppedAtStart();
+    void commandAfterALostConnectionFailsAndTheNextConnects_data();
+    void commandAfterALostConnectionFailsAndTheNextConnects();
+    void commandAfterARestartClosesTheOpenResultAndWorks();
+    void gridPageAfterARestartFailsOnceThenReadsOn_data();
+    void gridPageAfterARestartFailsOnceThenReadsOn();
+    void stoppedServerFailsTheStartInOneBox_data();
+    void stoppedServerFailsTheStartInOneBox();
     void silentServerTimesOut_data();
     void silentServerTimesOut();
 
-    void fourClientsAtOnce_data();
-    void fourClientsAtOnce();
-    void sameNameAtOnce_data();
-    void sameNameAtOnce();
+    void fourClientsWorkAtOnce_data();
+    void fourClientsWorkAtOnce();
+    void sameNameAtOnceMakesOneTable_data();
+    void sameNameAtOnceMakesOneTable();
 
-    void optionFilePassword_data();
-    void optionFilePassword();
+    void optionFilePasswordIsTakenUnlessOthersMayChangeIt_data();
+    void optionFilePasswordIsTakenUnlessOthersMayChangeIt();
 
-    void koreanTableName_data();
-    void koreanTableName();
-    void hostileNames_data();
-    void hostileNames();
-    void sessionSettings_data();
-    void sessionSettings();
+    void koreanNameKeepsItsCharactersAndLosesItsBlanks_data();
+    void koreanNameKeepsItsCharactersAndLosesItsBlanks();
+    void hostileNameNamesExactlyOneTable_data();
+    void hostileNameNamesExactlyOneTable();
+    void everySessionGetsItsServersSettings_data();
+    void everySessionGetsItsServersSettings();
     void longStatementLetsTheProgramRepaint_data();
     void longStatementLetsTheProgramRepaint();
 
-    void odbcDataSourceAsConfigured();
+    void configuredOdbcDataSourceOpensAndCounts();
 
     void percentInNameShowsItsOwnTable_data();
     void percentInNameShowsItsOwnTable();
@@ -268,7 +268,7 @@ void ServerTest::addDriverRows(const QStringList &kinds)
 // ---------------------------------------------------------------------------
 // The whole path through the window: start-up, create, refusal, drop.
 
-void ServerTest::createShowDrop_data()
+void ServerTest::windowCreatesShowsAndDropsATable_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("studentColumns");
@@ -290,7 +290,7 @@ void ServerTest::createShowDrop_data()
     QTest::newRow("odbc-sqlite") << QStringLiteral("odbc-sqlite") << sqliteStudents << sqliteTable << false;
 }
 
-void ServerTest::createShowDrop()
+void ServerTest::windowCreatesShowsAndDropsATable()
 {
     QFETCH(QString, kind);
     QFETCH(QStringList, studentColumns);
@@ -551,12 +551,12 @@ void ServerTest::loginDialogShownAgainAfterRefusal()
     form->hide();
 }
 
-void ServerTest::cancelledLogin_data()
+void ServerTest::cancelledLoginFailsTheConnection_data()
 {
     addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc")});
 }
 
-void ServerTest::cancelledLogin()
+void ServerTest::cancelledLoginFailsTheConnection()
 {
     QFETCH(QString, kind);
     OPEN_SERVER_CASE(db, kind);
@@ -571,12 +571,12 @@ void ServerTest::cancelledLogin()
     QCOMPARE(db.boxes().size(), 0);
 }
 
-void ServerTest::cancelledLoginAtStart_data()
+void ServerTest::cancelledLoginAtStartFailsTheStart_data()
 {
     addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc")});
 }
 
-void ServerTest::cancelledLoginAtStart()
+void ServerTest::cancelledLoginAtStartFailsTheStart()
 {
     QFETCH(QString, kind);
     OPEN_SERVER_CASE(db, kind);
@@ -595,12 +595,12 @@ void ServerTest::cancelledLoginAtStart()
 
 // A password may hold anything a user can type, including what separates
 // the parts of a connection text (';', '=', quotes, braces, blanks).
-void ServerTest::passwordWithSeparators_data()
+void ServerTest::passwordWithSeparatorsGetsIn_data()
 {
     addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc")});
 }
 
-void ServerTest::passwordWithSeparators()
+void ServerTest::passwordWithSeparatorsGetsIn()
 {
     QFETCH(QString, kind);
     OPEN_SERVER_CASE(db, kind);
@@ -619,7 +619,7 @@ void ServerTest::passwordWithSeparators()
 
 // MariaDB: the password from the user's option file, as the client tools
 // take it; a file that anybody may change is ignored, as they ignore it.
-void ServerTest::optionFilePassword_data()
+void ServerTest::optionFilePasswordIsTakenUnlessOthersMayChangeIt_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("worldWritable");
@@ -633,7 +633,7 @@ void ServerTest::optionFilePassword_data()
     QTest::newRow("world-writable") << QStringLiteral("[client]\npassword = %1\n").arg(password) << true << 1;
 }
 
-void ServerTest::optionFilePassword()
+void ServerTest::optionFilePasswordIsTakenUnlessOthersMayChangeIt()
 {
     QFETCH(QString, text);
     QFETCH(bool, worldWritable);
@@ -655,12 +655,12 @@ void ServerTest::optionFilePassword()
 
 // A Hangul name with blanks around it: the blanks go, the name keeps its
 // characters on the way through the driver and back.
-void ServerTest::koreanTableName_data()
+void ServerTest::koreanNameKeepsItsCharactersAndLosesItsBlanks_data()
 {
     addDriverRows(allEnginePaths());
 }
 
-void ServerTest::koreanTableName()
+void ServerTest::koreanNameKeepsItsCharactersAndLosesItsBlanks()
 {
     QFETCH(QString, kind);
     OPEN_SERVER_CASE(db, kind);
@@ -688,12 +688,12 @@ void ServerTest::koreanTableName()
 
 // Names that look like SQL, quotes and comment marks: each names exactly one
 // table on every engine path, and an error about one is read to its end.
-void ServerTest::hostileNames_data()
+void ServerTest::hostileNameNamesExactlyOneTable_data()
 {
     addDriverRows(allEnginePaths());
 }
 
-void ServerTest::hostileNames()
+void ServerTest::hostileNameNamesExactlyOneTable()
 {
     QFETCH(QString, kind);
     OPEN_SERVER_CASE(db, kind);
@@ -735,7 +735,7 @@ void ServerTest::hostileNames()
 
 // Every session gets its server's settings, natively and through ODBC, and
 // again after the connection was made anew.
-void ServerTest::sessionSettings_data()
+void ServerTest::everySessionGetsItsServersSettings_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("query");
@@ -748,7 +748,7 @@ void ServerTest::sessionSettings_data()
     QTest::newRow("odbc-mariadb") << QStringLiteral("odbc-mariadb") << sqlMode << QStringLiteral("1");
 }
 
-void ServerTest::sessionSettings()
+void ServerTest::everySessionGetsItsServersSettings()
 {
     QFETCH(QString, kind);
     QFETCH(QString, query);
@@ -1060,13 +1060,13 @@ void ServerTest::noticesStayOffStandardError()
 // ---------------------------------------------------------------------------
 // A server that goes away.
 
-void ServerTest::lostConnectionBetweenCommands_data()
+void ServerTest::commandAfterALostConnectionFailsAndTheNextConnects_data()
 {
     addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc"),
                    QStringLiteral("mariadb"), QStringLiteral("odbc-mariadb")});
 }
 
-void ServerTest::lostConnectionBetweenCommands()
+void ServerTest::commandAfterALostConnectionFailsAndTheNextConnects()
 {
     QFETCH(QString, kind);
     OPEN_SERVER_CASE(db, kind);
@@ -1074,7 +1074,7 @@ void ServerTest::lostConnectionBetweenCommands()
     QVERIFY(form);
     QCOMPARE(db.loginPrompts().size(), 1);
     // No open result: its snapshot would meet the dropped connection first
-    // (see resultOpenAcrossRestart).
+    // (see commandAfterARestartClosesTheOpenResultAndWorks).
     form->Query1->Close();
 
     QString controlError;
@@ -1121,7 +1121,7 @@ void ServerTest::lostConnectionBetweenCommands()
 // The command closes it first; ending the snapshot meets the dropped
 // connection, which costs nothing (its transaction is gone with it), and the
 // command itself connects again and works.
-void ServerTest::resultOpenAcrossRestart()
+void ServerTest::commandAfterARestartClosesTheOpenResultAndWorks()
 {
     OPEN_SERVER_CASE(db, QStringLiteral("postgresql"));
     const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
@@ -1139,12 +1139,12 @@ void ServerTest::resultOpenAcrossRestart()
     QCOMPARE(db.loginPrompts().size(), 2);
 }
 
-void ServerTest::gridPageAfterRestart_data()
+void ServerTest::gridPageAfterARestartFailsOnceThenReadsOn_data()
 {
     addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc")});
 }
 
-void ServerTest::gridPageAfterRestart()
+void ServerTest::gridPageAfterARestartFailsOnceThenReadsOn()
 {
     QFETCH(QString, kind);
     OPEN_SERVER_CASE(db, kind);
@@ -1194,7 +1194,7 @@ void ServerTest::gridPageAfterRestart()
     QCOMPARE(db.loginPrompts().size(), 2);
 }
 
-void ServerTest::serverStoppedAtStart_data()
+void ServerTest::stoppedServerFailsTheStartInOneBox_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("options");
@@ -1203,7 +1203,7 @@ void ServerTest::serverStoppedAtStart_data()
     QTest::newRow("odbc") << QStringLiteral("odbc") << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=3");
 }
 
-void ServerTest::serverStoppedAtStart()
+void ServerTest::stoppedServerFailsTheStartInOneBox()
 {
     QFETCH(QString, kind);
     QFETCH(QString, options);
@@ -1297,12 +1297,12 @@ void ServerTest::silentServerTimesOut()
 // ---------------------------------------------------------------------------
 // Several clients at once, each a process with a connection of its own.
 
-void ServerTest::fourClientsAtOnce_data()
+void ServerTest::fourClientsWorkAtOnce_data()
 {
     addDriverRows({QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")});
 }
 
-void ServerTest::fourClientsAtOnce()
+void ServerTest::fourClientsWorkAtOnce()
 {
     QFETCH(QString, kind);
     OPEN_SERVER_CASE(db, kind);
@@ -1334,12 +1334,12 @@ void ServerTest::fourClientsAtOnce()
     QCOMPARE(db.tableCount(), tablesAtStart);
 }
 
-void ServerTest::sameNameAtOnce_data()
+void ServerTest::sameNameAtOnceMakesOneTable_data()
 {
     addDriverRows({QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")});
 }
 
-void ServerTest::sameNameAtOnce()
+void ServerTest::sameNameAtOnceMakesOneTable()
 {
     QFETCH(QString, kind);
     OPEN_SERVER_CASE(db, kind);
@@ -1383,7 +1383,7 @@ void ServerTest::sameNameAtOnce()
 // The run's ODBC data source exactly as configured: its name is the alias's
 // database, and it holds no password.
 
-void ServerTest::odbcDataSourceAsConfigured()
+void ServerTest::configuredOdbcDataSourceOpensAndCounts()
 {
     OPEN_SERVER_CASE(db, QStringLiteral("odbc"));
     db.writeAliases(QStringLiteral("[haksa]\ndriver = odbc\ndatabase = %1\n").arg(m_server.odbcDataSource()));

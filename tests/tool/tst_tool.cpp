@@ -94,10 +94,10 @@ private:
 private slots:
     void init();
 
-    void wrongUsage_data();
-    void wrongUsage();
+    void wrongUsageIsRefusedWithTheUsage_data();
+    void wrongUsageIsRefusedWithTheUsage();
 
-    void aliasesWithoutConfiguration();
+    void aliasesWithoutConfigurationNamesTheFileToMake();
     void aliasesListsEveryAliasWithItsFile();
 
     void demoMakesDatabaseAndAlias_data();
@@ -107,12 +107,12 @@ private slots:
     void demoKeepsSystemAliasesVisible();
     void demoWritesTheFileNamedByTheEnvironment();
 
-    void checkSqlite_data();
-    void checkSqlite();
-    void checkUndefinedAlias();
-    void checkPostgresql_data();
-    void checkPostgresql();
-    void checkPostgresqlReadOnly();
+    void checkOfAnSqliteAliasPrintsEachMissAndItsMend_data();
+    void checkOfAnSqliteAliasPrintsEachMissAndItsMend();
+    void checkOfAnUndefinedAliasNamesTheFileItRead();
+    void checkOfAPostgresqlAliasPrintsEachMissAndItsMend_data();
+    void checkOfAPostgresqlAliasPrintsEachMissAndItsMend();
+    void checkOfAReadOnlyPostgresqlDatabaseSaysHowToAllowWrites();
 };
 
 void ToolTest::init()
@@ -151,7 +151,7 @@ ToolRun ToolTest::run(const QStringList &arguments, const QProcessEnvironment &e
 
 // ---------------------------------------------------------------- usage
 
-void ToolTest::wrongUsage_data()
+void ToolTest::wrongUsageIsRefusedWithTheUsage_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no command") << QStringList();
@@ -163,7 +163,7 @@ void ToolTest::wrongUsage_data()
     QTest::newRow("aliases with an argument") << QStringList{"aliases", "haksa"};
 }
 
-void ToolTest::wrongUsage()
+void ToolTest::wrongUsageIsRefusedWithTheUsage()
 {
     QFETCH(QStringList, arguments);
     const ToolRun result = run(arguments);
@@ -175,7 +175,7 @@ void ToolTest::wrongUsage()
 
 // ---------------------------------------------------------------- aliases
 
-void ToolTest::aliasesWithoutConfiguration()
+void ToolTest::aliasesWithoutConfigurationNamesTheFileToMake()
 {
     const ToolRun result = run({QStringLiteral("aliases")});
     QVERIFY2(result.exitCode == 0, result.describe().constData());
@@ -353,7 +353,7 @@ void ToolTest::demoWritesTheFileNamedByTheEnvironment()
 
 // ---------------------------------------------------------------- check
 
-void ToolTest::checkSqlite_data()
+void ToolTest::checkOfAnSqliteAliasPrintsEachMissAndItsMend_data()
 {
     QTest::addColumn<QString>("change");  // run on the demo copy first
     QTest::addColumn<QString>("options"); // the alias's options
@@ -381,7 +381,7 @@ void ToolTest::checkSqlite_data()
                                                     "remove QSQLITE_OPEN_READONLY from the options of [haksa]"};
 }
 
-void ToolTest::checkSqlite()
+void ToolTest::checkOfAnSqliteAliasPrintsEachMissAndItsMend()
 {
     QFETCH(QString, change);
     QFETCH(QString, options);
@@ -402,7 +402,7 @@ void ToolTest::checkSqlite()
     QCOMPARE(sqliteTables(database), tablesBefore); // the scratch table is gone again
 }
 
-void ToolTest::checkUndefinedAlias()
+void ToolTest::checkOfAnUndefinedAliasNamesTheFileItRead()
 {
     // Without a configuration, and with one that lacks the alias: the error
     // names the file the engine read and the command that makes the alias.
@@ -432,7 +432,7 @@ void ToolTest::writeServerAlias(const ServerScratchDatabase &database) const
                                         .toUtf8()));
 }
 
-void ToolTest::checkPostgresql_data()
+void ToolTest::checkOfAPostgresqlAliasPrintsEachMissAndItsMend_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("givePassword");
@@ -458,7 +458,7 @@ void ToolTest::checkPostgresql_data()
                                      << QStringList{"WRONG    connecting", "1 of 1 checks failed"};
 }
 
-void ToolTest::checkPostgresql()
+void ToolTest::checkOfAPostgresqlAliasPrintsEachMissAndItsMend()
 {
     QFETCH(QString, change);
     QFETCH(bool, givePassword);
@@ -487,7 +487,7 @@ void ToolTest::checkPostgresql()
     QCOMPARE(database.tables(), tablesBefore);
 }
 
-void ToolTest::checkPostgresqlReadOnly()
+void ToolTest::checkOfAReadOnlyPostgresqlDatabaseSaysHowToAllowWrites()
 {
     const PgTestServer &server = PgTestServer::ofThisRun();
     if (!server.isAvailable())
