@@ -11,6 +11,7 @@
 #include "ResultSet.h"
 #include "SqlText.h"
 #include "TestDatabase.h"
+#include "TestRequirements.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -189,36 +190,50 @@ public:
         : m_path(path)
         , m_permissions(QFile::permissions(path))
     {
-        if (::geteuid() == 0)
-            m_immutable = m_protected = changeAttribute(QStringLiteral("+i"));
-        else
-            m_protected = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup
-                                                          | QFileDevice::ReadOther);
+        if (::geteuid() == 0) {
+            m_immutable = m_protected = changeAttribute(QStringLiteral("+i"), &m_failure);
+            return;
+        }
+        m_protected = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (!m_protected)
+            m_failure = QStringLiteral("the file's permissions cannot be changed");
     }
     ~WriteProtection()
     {
-        if (m_immutable)
-            changeAttribute(QStringLiteral("-i"));
+        QString failure;
+        if (m_immutable && !changeAttribute(QStringLiteral("-i"), &failure))
+            qWarning("%s", qPrintable(failure));
         QFile::setPermissions(m_path, m_permissions);
     }
     WriteProtection(const WriteProtection &) = delete;
     WriteProtection &operator=(const WriteProtection &) = delete;
 
     bool isProtected() const { return m_protected; }
+    // Why the file could not be protected; empty when it was.
+    QString failure() const { return m_failure; }
 
 private:
-    bool changeAttribute(const QString &change) const
+    // Making a file immutable needs the capability CAP_LINUX_IMMUTABLE (a
+    // container may run without it) and a file system that keeps the attribute.
+    bool changeAttribute(const QString &change, QString *failure) const
     {
         QProcess chattr;
+        chattr.setProcessChannelMode(QProcess::MergedChannels);
         chattr.start(QStringLiteral("chattr"), {change, m_path});
-        return chattr.waitForFinished(10000) && chattr.exitStatus() == QProcess::NormalExit
-            && chattr.exitCode() == 0;
+        const bool finished = chattr.waitForFinished(10000);
+        if (finished && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0)
+            return true;
+        *failure = QStringLiteral("chattr %1 failed: %2")
+                       .arg(change, finished ? QString::fromLocal8Bit(chattr.readAll()).trimmed()
+                                             : QStringLiteral("no answer"));
+        return false;
     }
 
     QString m_path;
     QFileDevice::Permissions m_permissions;
     bool m_immutable = false;
     bool m_protected = false;
+    QString m_failure;
 };
 
 const QString numbersQuery = QStringLiteral("SELECT n, label, half FROM numbers ORDER BY n DESC");
@@ -1565,7 +1580,8 @@ void TestDbEngine::writeToAReadOnlyDatabaseIsRefusedWithTheReason()
     } else {
         protection.emplace(db.databasePath());
         if (!protection->isProtected())
-            QSKIP("this file system cannot write-protect a file against its owner");
+            SKIP_UNLESS_REQUIRED(QStringLiteral("this machine cannot write-protect a file against its owner (%1)")
+                                     .arg(protection->failure()));
     }
     Connection &engine = ConnectionRegistry::connectionFor(alias);
 
