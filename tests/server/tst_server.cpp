@@ -237,8 +237,8 @@ void ServerTest::initTestCase()
     QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("home")));
     qputenv("HOME", m_folder.filePath(QStringLiteral("home")).toLocal8Bit());
     if (!m_server.isAvailable())
-        qInfo("%s: the PostgreSQL and ODBC rows are %s", qPrintable(m_server.unavailableReason()),
-              TestRequirements::serversRequired() ? "failed" : "skipped");
+        qInfo("%s: the PostgreSQL and ODBC rows %s", qPrintable(m_server.unavailableReason()),
+              TestRequirements::serversRequired() ? "fail" : "are skipped");
 }
 
 void ServerTest::init()
