@@ -8,6 +8,8 @@ QString asciiLower(QString text)
             c = c.toLower();
     return text;
 }
+
+// A name holding a surrogate pair: a lone one is refused before this.
 bool beyondTheBasicPlane(const QString &name)
 {
     for (const QChar c : name)
