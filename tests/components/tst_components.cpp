@@ -462,8 +462,8 @@ private slots:
     void cleanupTestCase();
 
     // TQuery
-    void datasetFlags_data();
-    void datasetFlags();
+    void eachMoveSetsTheRowAndBothFlags_data();
+    void eachMoveSetsTheRowAndBothFlags();
     void rowsAreReadInPagesWhenNeeded();
     void rowsStayRightBeyondTheKeptPages_data();
     void rowsStayRightBeyondTheKeptPages();
@@ -525,13 +525,13 @@ private slots:
     void failedReadDuringACopyIsReportedAndCopiesNothing();
 
     // ErrorText
-    void titleOf_data();
-    void titleOf();
+    void titleIsTheFileNameBeforeItsFirstFullStop_data();
+    void titleIsTheFileNameBeforeItsFirstFullStop();
     void titleIsTheProgramFilesOwn();
-    void withFullStop_data();
-    void withFullStop();
-    void kindAndMessageOfAnError_data();
-    void kindAndMessageOfAnError();
+    void fullStopIsAddedAfterAnyCharacterAboveIt_data();
+    void fullStopIsAddedAfterAnyCharacterAboveIt();
+    void errorIsToldByItsKindAndMessage_data();
+    void errorIsToldByItsKindAndMessage();
 
     // EventGuard
     void handlerErrorIsReportedInOneBox_data();
@@ -550,10 +550,10 @@ private slots:
     // TMessageBox
     void errorBoxIsOwnedAndPlain();
     void informationIsCaptionedWithTheTitleAndCentred();
-    void warningConfirmationLooks();
+    void warningConfirmationOffersYesAndNoCentred();
     void warningConfirmationAnswers_data();
     void warningConfirmationAnswers();
-    void applicationErrorBox();
+    void applicationErrorShowsKindAndMessageInOneCentredBox();
     void everyBoxFitsTheScreen_data();
     void everyBoxFitsTheScreen();
     void boxTextCanBeSelectedAndCopied();
@@ -598,7 +598,7 @@ void TestComponents::cleanupTestCase()
 
 // ---------------------------------------------------------------- TQuery
 
-void TestComponents::datasetFlags_data()
+void TestComponents::eachMoveSetsTheRowAndBothFlags_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<QStringList>("steps");
@@ -639,7 +639,7 @@ void TestComponents::datasetFlags_data()
         "MoveBy -4000 -> 800", "Last -> 4999 eof", "Prior -> 4998", "MoveBy -4998 -> 0", "Prior -> 0 bof"};
 }
 
-void TestComponents::datasetFlags()
+void TestComponents::eachMoveSetsTheRowAndBothFlags()
 {
     QFETCH(int, rows);
     QFETCH(QStringList, steps);
@@ -2215,7 +2215,7 @@ void TestComponents::failedReadDuringACopyIsReportedAndCopiesNothing()
 
 // ----------------------------------------------------------- ErrorText
 
-void TestComponents::titleOf_data()
+void TestComponents::titleIsTheFileNameBeforeItsFirstFullStop_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
@@ -2232,7 +2232,7 @@ void TestComponents::titleOf_data()
     QTest::newRow("empty") << "" << "";
 }
 
-void TestComponents::titleOf()
+void TestComponents::titleIsTheFileNameBeforeItsFirstFullStop()
 {
     QFETCH(QString, path);
     QFETCH(QString, title);
@@ -2245,7 +2245,7 @@ void TestComponents::titleIsTheProgramFilesOwn()
     QCOMPARE(ErrorText::Title(), ErrorText::TitleOf(QCoreApplication::applicationFilePath()));
 }
 
-void TestComponents::withFullStop_data()
+void TestComponents::fullStopIsAddedAfterAnyCharacterAboveIt_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
@@ -2267,14 +2267,14 @@ void TestComponents::withFullStop_data()
     QTest::newRow("empty") << "" << "";
 }
 
-void TestComponents::withFullStop()
+void TestComponents::fullStopIsAddedAfterAnyCharacterAboveIt()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(ErrorText::WithFullStop(message), shown);
 }
 
-void TestComponents::kindAndMessageOfAnError_data()
+void TestComponents::errorIsToldByItsKindAndMessage_data()
 {
     QTest::addColumn<Failure>("failure");
     QTest::addColumn<QString>("kind");
@@ -2284,7 +2284,7 @@ void TestComponents::kindAndMessageOfAnError_data()
     QTest::newRow("Korean message") << Failure::Korean << "Exception" << "테이블이 없습니다";
 }
 
-void TestComponents::kindAndMessageOfAnError()
+void TestComponents::errorIsToldByItsKindAndMessage()
 {
     QFETCH(Failure, failure);
     QFETCH(QString, kind);
@@ -2555,7 +2555,7 @@ void TestComponents::informationIsCaptionedWithTheTitleAndCentred()
              qPrintable(QStringLiteral("frame centre (%1,%2)").arg(box.geometry.center().x()).arg(box.geometry.center().y())));
 }
 
-void TestComponents::warningConfirmationLooks()
+void TestComponents::warningConfirmationOffersYesAndNoCentred()
 {
     ModalBoxAnswerer answerer;
     TMessageBox::WarningConfirmation(QStringLiteral("grades이라는 테이블을 삭제할까"));
@@ -2597,7 +2597,7 @@ void TestComponents::warningConfirmationAnswers()
     QCOMPARE(answerer.boxes().size(), 1);
 }
 
-void TestComponents::applicationErrorBox()
+void TestComponents::applicationErrorShowsKindAndMessageInOneCentredBox()
 {
     ModalBoxAnswerer answerer;
     TMessageBox::ApplicationError(QStringLiteral("DbError"), QStringLiteral("alias 'haksa' is not defined"));

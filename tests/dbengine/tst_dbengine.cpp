@@ -12,6 +12,7 @@
 #include "ResultSetInspector.h"
 #include "SqlText.h"
 #include "TestDatabase.h"
+#include "TestRequirements.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -190,36 +191,50 @@ public:
         : m_path(path)
         , m_permissions(QFile::permissions(path))
     {
-        if (::geteuid() == 0)
-            m_immutable = m_protected = changeAttribute(QStringLiteral("+i"));
-        else
-            m_protected = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup
-                                                          | QFileDevice::ReadOther);
+        if (::geteuid() == 0) {
+            m_immutable = m_protected = changeAttribute(QStringLiteral("+i"), &m_failure);
+            return;
+        }
+        m_protected = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (!m_protected)
+            m_failure = QStringLiteral("the file's permissions cannot be changed");
     }
     ~WriteProtection()
     {
-        if (m_immutable)
-            changeAttribute(QStringLiteral("-i"));
+        QString failure;
+        if (m_immutable && !changeAttribute(QStringLiteral("-i"), &failure))
+            qWarning("%s", qPrintable(failure));
         QFile::setPermissions(m_path, m_permissions);
     }
     WriteProtection(const WriteProtection &) = delete;
     WriteProtection &operator=(const WriteProtection &) = delete;
 
     bool isProtected() const { return m_protected; }
+    // Why the file could not be protected; empty when it was.
+    QString failure() const { return m_failure; }
 
 private:
-    bool changeAttribute(const QString &change) const
+    // Making a file immutable needs the capability CAP_LINUX_IMMUTABLE (a
+    // container may run without it) and a file system that keeps the attribute.
+    bool changeAttribute(const QString &change, QString *failure) const
     {
         QProcess chattr;
+        chattr.setProcessChannelMode(QProcess::MergedChannels);
         chattr.start(QStringLiteral("chattr"), {change, m_path});
-        return chattr.waitForFinished(10000) && chattr.exitStatus() == QProcess::NormalExit
-            && chattr.exitCode() == 0;
+        const bool finished = chattr.waitForFinished(10000);
+        if (finished && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0)
+            return true;
+        *failure = QStringLiteral("chattr %1 failed: %2")
+                       .arg(change, finished ? QString::fromLocal8Bit(chattr.readAll()).trimmed()
+                                             : QStringLiteral("no answer"));
+        return false;
     }
 
     QString m_path;
     QFileDevice::Permissions m_permissions;
     bool m_immutable = false;
     bool m_protected = false;
+    QString m_failure;
 };
 
 const QString numbersQuery = QStringLiteral("SELECT n, label, half FROM numbers ORDER BY n DESC");
@@ -271,44 +286,44 @@ private slots:
     void cleanup();
 
     // Aliases
-    void aliasErrors_data();
-    void aliasErrors();
-    void resolutionOrder_data();
-    void resolutionOrder();
-    void relativeDatabasePath_data();
-    void relativeDatabasePath();
+    void faultyAliasIsReportedAndTouchesNothing_data();
+    void faultyAliasIsReportedAndTouchesNothing();
+    void configurationFileIsTheFirstCandidateThatApplies_data();
+    void configurationFileIsTheFirstCandidateThatApplies();
+    void relativeDatabaseIsResolvedAgainstTheConfigurationsFolder_data();
+    void relativeDatabaseIsResolvedAgainstTheConfigurationsFolder();
     void relativeDatabaseOpens();
-    void connectOptions_data();
-    void connectOptions();
+    void aliasOptionsBecomeTheDriversConnectOptions_data();
+    void aliasOptionsBecomeTheDriversConnectOptions();
 
     // Statements and queries
-    void executeAndSelectRoundTrip();
-    void columnNamesInOrder_data();
-    void columnNamesInOrder();
+    void writtenRowsAreReadBackAndSeenByOthers();
+    void columnsAreNamedInTheStatementsOrder_data();
+    void columnsAreNamedInTheStatementsOrder();
     void pagesMatchPlainQuery_data();
     void pagesMatchPlainQuery();
-    void readingPageByPage_data();
-    void readingPageByPage();
-    void firstRows_data();
-    void firstRows();
-    void tail_data();
-    void tail();
+    void pagesReadOneAfterAnotherGiveEveryRowOnce_data();
+    void pagesReadOneAfterAnotherGiveEveryRowOnce();
+    void firstRowsAreHandedOverOnce_data();
+    void firstRowsAreHandedOverOnce();
+    void lastRowsComeWithTheCount_data();
+    void lastRowsComeWithTheCount();
     void tailFollowsTheStatementsOrder_data();
     void tailFollowsTheStatementsOrder();
-    void rowCount_data();
-    void rowCount();
-    void trailingTerminators_data();
-    void trailingTerminators();
-    void withoutTrailingTerminators_data();
-    void withoutTrailingTerminators();
-    void refusedStatements_data();
-    void refusedStatements();
+    void countAgreesWithThePlainQuery_data();
+    void countAgreesWithThePlainQuery();
+    void trailingTerminatorsLeaveTheResultAsItIs_data();
+    void trailingTerminatorsLeaveTheResultAsItIs();
+    void onlyTrailingTerminatorsAreCut_data();
+    void onlyTrailingTerminatorsAreCut();
+    void refusedStatementIsReportedAndChangesNothing_data();
+    void refusedStatementIsReportedAndChangesNothing();
     void aRowThatFailsIsAnErrorNotTheEnd_data();
     void aRowThatFailsIsAnErrorNotTheEnd();
 
     // Big results: positions and one state while others write
-    void positionIndex_data();
-    void positionIndex();
+    void pagesAnywhereHoldThePlainQuerysRows_data();
+    void pagesAnywhereHoldThePlainQuerysRows();
     void oneStateWhileOthersWrite_data();
     void oneStateWhileOthersWrite();
     void closingEndsTheSnapshot();
@@ -321,18 +336,18 @@ private slots:
     void failedLookupIsNotKept();
 
     // Empty delimited identifiers
-    void emptyDelimitedIdentifier_data();
-    void emptyDelimitedIdentifier();
-    void findEmptyDelimitedIdentifier_data();
-    void findEmptyDelimitedIdentifier();
+    void emptyDelimitedIdentifierIsRefusedBeforeTheDriver_data();
+    void emptyDelimitedIdentifierIsRefusedBeforeTheDriver();
+    void emptyDelimitedIdentifierIsFoundOutsideLiteralsAndComments_data();
+    void emptyDelimitedIdentifierIsFoundOutsideLiteralsAndComments();
 
     // Locks and read-only databases
-    void lockedDatabase_data();
-    void lockedDatabase();
-    void readOnlyDatabase_data();
-    void readOnlyDatabase();
-    void readerOfAnotherUsersFile_data();
-    void readerOfAnotherUsersFile();
+    void writeToALockedDatabaseWaitsThenFails_data();
+    void writeToALockedDatabaseWaitsThenFails();
+    void writeToAReadOnlyDatabaseIsRefusedWithTheReason_data();
+    void writeToAReadOnlyDatabaseIsRefusedWithTheReason();
+    void readerOfAnotherUsersFileLeavesTheOwnerFreeToWrite_data();
+    void readerOfAnotherUsersFileLeavesTheOwnerFreeToWrite();
 };
 
 void TestDbEngine::cleanup()
@@ -343,7 +358,7 @@ void TestDbEngine::cleanup()
 
 // ---------------------------------------------------------------- aliases
 
-void TestDbEngine::aliasErrors_data()
+void TestDbEngine::faultyAliasIsReportedAndTouchesNothing_data()
 {
     QTest::addColumn<QString>("ini");
     QTest::addColumn<QString>("setup"); // none | noConfigFile | textFile | directory
@@ -390,7 +405,7 @@ void TestDbEngine::aliasErrors_data()
                                            << QStringList{"folder.db", "is not a database file"} << QString();
 }
 
-void TestDbEngine::aliasErrors()
+void TestDbEngine::faultyAliasIsReportedAndTouchesNothing()
 {
     QFETCH(QString, ini);
     QFETCH(QString, setup);
@@ -427,7 +442,7 @@ void TestDbEngine::aliasErrors()
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM student")), qint64(32));
 }
 
-void TestDbEngine::resolutionOrder_data()
+void TestDbEngine::configurationFileIsTheFirstCandidateThatApplies_data()
 {
     QTest::addColumn<bool>("withOverride");
     QTest::addColumn<QString>("environmentFile"); // none | existing | missing
@@ -452,7 +467,7 @@ void TestDbEngine::resolutionOrder_data()
         << false << "none" << "absolute" << false << false << "none";
 }
 
-void TestDbEngine::resolutionOrder()
+void TestDbEngine::configurationFileIsTheFirstCandidateThatApplies()
 {
     QFETCH(bool, withOverride);
     QFETCH(QString, environmentFile);
@@ -535,7 +550,7 @@ void TestDbEngine::resolutionOrder()
     }
 }
 
-void TestDbEngine::relativeDatabasePath_data()
+void TestDbEngine::relativeDatabaseIsResolvedAgainstTheConfigurationsFolder_data()
 {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("database");
@@ -550,7 +565,7 @@ void TestDbEngine::relativeDatabasePath_data()
     QTest::newRow("data source name unchanged") << "odbc" << "haksa_dsn" << "=haksa_dsn";
 }
 
-void TestDbEngine::relativeDatabasePath()
+void TestDbEngine::relativeDatabaseIsResolvedAgainstTheConfigurationsFolder()
 {
     QFETCH(QString, driver);
     QFETCH(QString, database);
@@ -595,7 +610,7 @@ void TestDbEngine::relativeDatabaseOpens()
     query.finish();
 }
 
-void TestDbEngine::connectOptions_data()
+void TestDbEngine::aliasOptionsBecomeTheDriversConnectOptions_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("expected");
@@ -608,7 +623,7 @@ void TestDbEngine::connectOptions_data()
     QTest::newRow("quoted, semicolons") << "options = \"a=1;b=2\"" << "a=1;b=2";
 }
 
-void TestDbEngine::connectOptions()
+void TestDbEngine::aliasOptionsBecomeTheDriversConnectOptions()
 {
     QFETCH(QString, line);
     QFETCH(QString, expected);
@@ -624,7 +639,7 @@ void TestDbEngine::connectOptions()
 
 // ------------------------------------------------------ statements and queries
 
-void TestDbEngine::executeAndSelectRoundTrip()
+void TestDbEngine::writtenRowsAreReadBackAndSeenByOthers()
 {
     TestDatabase db;
     QVERIFY(db.isValid());
@@ -657,7 +672,7 @@ void TestDbEngine::executeAndSelectRoundTrip()
     QVERIFY(!db.tableExists(QStringLiteral("marks")));
 }
 
-void TestDbEngine::columnNamesInOrder_data()
+void TestDbEngine::columnsAreNamedInTheStatementsOrder_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QStringList>("expected");
@@ -672,7 +687,7 @@ void TestDbEngine::columnNamesInOrder_data()
                                    << QStringList{"SNo", "SName", "Grade"};
 }
 
-void TestDbEngine::columnNamesInOrder()
+void TestDbEngine::columnsAreNamedInTheStatementsOrder()
 {
     QFETCH(QString, statement);
     QFETCH(QStringList, expected);
@@ -731,14 +746,14 @@ void TestDbEngine::pagesMatchPlainQuery()
     QCOMPARE(result.rowCount(), qint64(numbersCount));
 }
 
-void TestDbEngine::readingPageByPage_data()
+void TestDbEngine::pagesReadOneAfterAnotherGiveEveryRowOnce_data()
 {
     QTest::addColumn<int>("pageSize");
     for (int size : {1, 7, 255, 256, 999, 1000, 1001})
         QTest::newRow(qPrintable(QStringLiteral("pages of %1").arg(size))) << size;
 }
 
-void TestDbEngine::readingPageByPage()
+void TestDbEngine::pagesReadOneAfterAnotherGiveEveryRowOnce()
 {
     QFETCH(int, pageSize);
 
@@ -768,7 +783,7 @@ void TestDbEngine::readingPageByPage()
     QVERIFY(all == plain.rows);
 }
 
-void TestDbEngine::firstRows_data()
+void TestDbEngine::firstRowsAreHandedOverOnce_data()
 {
     QTest::addColumn<int>("firstRows");
     QTest::addColumn<int>("expectedRows");
@@ -780,7 +795,7 @@ void TestDbEngine::firstRows_data()
     QTest::newRow("more than all") << 4096 << 1000;
 }
 
-void TestDbEngine::firstRows()
+void TestDbEngine::firstRowsAreHandedOverOnce()
 {
     QFETCH(int, firstRows);
     QFETCH(int, expectedRows);
@@ -801,7 +816,7 @@ void TestDbEngine::firstRows()
     QCOMPARE(result.rowCount(), qint64(numbersCount));
 }
 
-void TestDbEngine::tail_data()
+void TestDbEngine::lastRowsComeWithTheCount_data()
 {
     QTest::addColumn<qint64>("alignment");
     QTest::addColumn<int>("count");
@@ -816,7 +831,7 @@ void TestDbEngine::tail_data()
 }
 
 // The count and the last rows read together equal the plain query's.
-void TestDbEngine::tail()
+void TestDbEngine::lastRowsComeWithTheCount()
 {
     QFETCH(qint64, alignment);
     QFETCH(int, count);
@@ -891,7 +906,7 @@ void TestDbEngine::tailFollowsTheStatementsOrder()
     QCOMPARE(rendered(result.rows(0, 5)), rendered(slice(plain.rows, 0, 5)));
 }
 
-void TestDbEngine::rowCount_data()
+void TestDbEngine::countAgreesWithThePlainQuery_data()
 {
     QTest::addColumn<QString>("statement");
 
@@ -904,7 +919,7 @@ void TestDbEngine::rowCount_data()
     QTest::newRow("demo join") << "SELECT * FROM \"Enrollment\" E INNER JOIN \"Student\" S ON (E.SNo = S.SNo)";
 }
 
-void TestDbEngine::rowCount()
+void TestDbEngine::countAgreesWithThePlainQuery()
 {
     QFETCH(QString, statement);
 
@@ -920,7 +935,7 @@ void TestDbEngine::rowCount()
     QCOMPARE(rendered(result.rows(0, 5000)), rendered(plain.rows));
 }
 
-void TestDbEngine::positionIndex_data()
+void TestDbEngine::pagesAnywhereHoldThePlainQuerysRows_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<bool>("indexed");
@@ -942,7 +957,7 @@ void TestDbEngine::positionIndex_data()
 
 // Pages read at any place, before and after the count, are the rows a plain
 // query has there, whether or not the statement gets an index of positions.
-void TestDbEngine::positionIndex()
+void TestDbEngine::pagesAnywhereHoldThePlainQuerysRows()
 {
     QFETCH(QString, statement);
     QFETCH(bool, indexed);
@@ -1147,7 +1162,7 @@ void TestDbEngine::rollbackJournalKeepsWritersFree()
     QCOMPARE(result.rowsPerRead(), ResultSet::RowsPerReadByPlace);
 }
 
-void TestDbEngine::trailingTerminators_data()
+void TestDbEngine::trailingTerminatorsLeaveTheResultAsItIs_data()
 {
     QTest::addColumn<QString>("suffix");
 
@@ -1161,7 +1176,7 @@ void TestDbEngine::trailingTerminators_data()
     QTest::newRow("semicolon, then a block comment") << ";\n/* newest first */\n";
 }
 
-void TestDbEngine::trailingTerminators()
+void TestDbEngine::trailingTerminatorsLeaveTheResultAsItIs()
 {
     QFETCH(QString, suffix);
 
@@ -1182,7 +1197,7 @@ void TestDbEngine::trailingTerminators()
     QCOMPARE(result->rowCount(), qint64(numbersCount));
 }
 
-void TestDbEngine::withoutTrailingTerminators_data()
+void TestDbEngine::onlyTrailingTerminatorsAreCut_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
@@ -1208,7 +1223,7 @@ void TestDbEngine::withoutTrailingTerminators_data()
     QTest::newRow("inner semicolon kept") << "SELECT 1; SELECT 2;" << "SELECT 1; SELECT 2";
 }
 
-void TestDbEngine::withoutTrailingTerminators()
+void TestDbEngine::onlyTrailingTerminatorsAreCut()
 {
     QFETCH(QString, sql);
     QFETCH(QString, expected);
@@ -1216,7 +1231,7 @@ void TestDbEngine::withoutTrailingTerminators()
     QCOMPARE(SqlText::withoutTrailingTerminators(sql), expected);
 }
 
-void TestDbEngine::refusedStatements_data()
+void TestDbEngine::refusedStatementIsReportedAndChangesNothing_data()
 {
     QTest::addColumn<QString>("route"); // execute | select | resultSet
     QTest::addColumn<QString>("statement");
@@ -1239,7 +1254,7 @@ void TestDbEngine::refusedStatements_data()
                                                   << "NOT NULL constraint failed: student.SName";
 }
 
-void TestDbEngine::refusedStatements()
+void TestDbEngine::refusedStatementIsReportedAndChangesNothing()
 {
     QFETCH(QString, route);
     QFETCH(QString, statement);
@@ -1364,7 +1379,7 @@ void TestDbEngine::failedLookupIsNotKept()
 
 // ------------------------------------------------- empty delimited identifiers
 
-void TestDbEngine::emptyDelimitedIdentifier_data()
+void TestDbEngine::emptyDelimitedIdentifierIsRefusedBeforeTheDriver_data()
 {
     QTest::addColumn<QString>("route"); // execute | select | resultSet
     QTest::addColumn<QString>("statement");
@@ -1404,7 +1419,7 @@ void TestDbEngine::emptyDelimitedIdentifier_data()
         << "execute" << "create table \"x\" (a float) -- drop table \"\"" << false << "x";
 }
 
-void TestDbEngine::emptyDelimitedIdentifier()
+void TestDbEngine::emptyDelimitedIdentifierIsRefusedBeforeTheDriver()
 {
     QFETCH(QString, route);
     QFETCH(QString, statement);
@@ -1452,7 +1467,7 @@ void TestDbEngine::emptyDelimitedIdentifier()
     }
 }
 
-void TestDbEngine::findEmptyDelimitedIdentifier_data()
+void TestDbEngine::emptyDelimitedIdentifierIsFoundOutsideLiteralsAndComments_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("position");
@@ -1490,7 +1505,7 @@ void TestDbEngine::findEmptyDelimitedIdentifier_data()
     QTest::newRow("single slash is no comment") << "select 1 / \"\"" << 11;
 }
 
-void TestDbEngine::findEmptyDelimitedIdentifier()
+void TestDbEngine::emptyDelimitedIdentifierIsFoundOutsideLiteralsAndComments()
 {
     QFETCH(QString, sql);
     QFETCH(int, position);
@@ -1500,7 +1515,7 @@ void TestDbEngine::findEmptyDelimitedIdentifier()
 
 // ------------------------------------------------ locks and read-only databases
 
-void TestDbEngine::lockedDatabase_data()
+void TestDbEngine::writeToALockedDatabaseWaitsThenFails_data()
 {
     QTest::addColumn<QString>("journalMode");
 
@@ -1508,7 +1523,7 @@ void TestDbEngine::lockedDatabase_data()
     QTest::newRow("rollback journal") << "delete";
 }
 
-void TestDbEngine::lockedDatabase()
+void TestDbEngine::writeToALockedDatabaseWaitsThenFails()
 {
     QFETCH(QString, journalMode);
 
@@ -1552,7 +1567,7 @@ void TestDbEngine::lockedDatabase()
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM student")), qint64(33));
 }
 
-void TestDbEngine::readOnlyDatabase_data()
+void TestDbEngine::writeToAReadOnlyDatabaseIsRefusedWithTheReason_data()
 {
     QTest::addColumn<QString>("how");         // option | protectedFile
     QTest::addColumn<QString>("journalMode"); // wal | delete
@@ -1562,7 +1577,7 @@ void TestDbEngine::readOnlyDatabase_data()
     QTest::newRow("write-protected file, rollback journal") << "protectedFile" << "delete";
 }
 
-void TestDbEngine::readOnlyDatabase()
+void TestDbEngine::writeToAReadOnlyDatabaseIsRefusedWithTheReason()
 {
     QFETCH(QString, how);
     QFETCH(QString, journalMode);
@@ -1579,7 +1594,8 @@ void TestDbEngine::readOnlyDatabase()
     } else {
         protection.emplace(db.databasePath());
         if (!protection->isProtected())
-            QSKIP("this file system cannot write-protect a file against its owner");
+            SKIP_UNLESS_REQUIRED(QStringLiteral("this machine cannot write-protect a file against its owner (%1)")
+                                     .arg(protection->failure()));
     }
     Connection &engine = ConnectionRegistry::connectionFor(alias);
 
@@ -1647,7 +1663,7 @@ ClientRun runClientAs(int id, const QString &folder, const QStringList &argument
 }
 } // namespace
 
-void TestDbEngine::readerOfAnotherUsersFile_data()
+void TestDbEngine::readerOfAnotherUsersFileLeavesTheOwnerFreeToWrite_data()
 {
     QTest::addColumn<bool>("ownerConnected"); // the owner has the database open while the reader reads
 
@@ -1658,7 +1674,7 @@ void TestDbEngine::readerOfAnotherUsersFile_data()
 // Another user may read the owner's database (mode 644) in a folder everyone
 // may write. The reader must neither leave -wal/-shm files of its own that
 // keep the owner from writing, nor write without saying why it cannot.
-void TestDbEngine::readerOfAnotherUsersFile()
+void TestDbEngine::readerOfAnotherUsersFileLeavesTheOwnerFreeToWrite()
 {
     QFETCH(bool, ownerConnected);
     if (::geteuid() != 0)

@@ -2,25 +2,32 @@
 // MariaDB servers, each through Qt's own driver and through ODBC, with SQLite
 // (native and through ODBC) where the behaviour is meant to be the same.
 // scripts/test starts the servers and describes them in TBLCREATE_TEST_PG*
-// and TBLCREATE_TEST_MY* variables; without them the server rows are skipped.
+// and TBLCREATE_TEST_MY* variables; without them the server rows are skipped
+// (and fail where TBLCREATE_TEST_SERVERS_REQUIRED is set, as scripts/test sets it).
 //
 // Every test case works in a database of its own (a scratch database on the
-// server, a scratch file for SQLite), so cases never see each other's tables.
+// server, a scratch file for SQLite), so cases never see each other's tables:
+// OPEN_SERVER_CASE makes it, with the alias "haksa" on it (see ServerCase).
 
 #include "AliasConfig.h"
+#include "ClientProcess.h"
 #include "Connection.h"
 #include "ConnectionRegistry.h"
 #include "DbError.h"
 #include "DbErrorCapture.h"
 #include "ErrorText.h"
+#include "LoginDialogAnswerer.h"
 #include "MariaDbTestServer.h"
-#include "ModalBoxAnswerer.h"
 #include "OtherSession.h"
 #include "PgTestServer.h"
-#include "dialects/postgresql/HeapBlockIndex.h"
-#include "dialects/postgresql/PgCursorReader.h"
 #include "ResultSet.h"
 #include "ResultSetInspector.h"
+#include "RolePassword.h"
+#include "ServerCase.h"
+#include "ServerStopped.h"
+#include "StandardErrorCapture.h"
+#include "dialects/postgresql/HeapBlockIndex.h"
+#include "dialects/postgresql/PgCursorReader.h"
 #include "TApplication.h"
 #include "TDBGrid.h"
 #include "TDBGridModel.h"
@@ -31,33 +38,25 @@
 #include "TQuery.h"
 #include "TSpeedButton.h"
 #include "TestDatabase.h"
+#include "TestRequirements.h"
 #include "Unit1.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryFile>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProcess>
-#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
 #include <QUuid>
 
-#include <cstdio>
 #include <libpq-fe.h>
-#include <unistd.h>
 #include <memory>
 #include <optional>
 
@@ -107,521 +106,7 @@ TApplication *application()
     return qobject_cast<TApplication *>(QCoreApplication::instance());
 }
 
-// Answers the engine's login prompt with the given passwords, one per call
-// (the last one again when they run out, cancelling when there are none),
-// and records who was asked for.
-class PromptRecorder
-{
-public:
-    struct Call
-    {
-        QString alias;
-        QString user;
-        QString reason;
-    };
-
-    explicit PromptRecorder(QStringList passwords = {})
-        : m_state(std::make_shared<State>())
-    {
-        m_state->passwords = std::move(passwords);
-        ConnectionRegistry::setLoginPrompt([state = m_state](const QString &alias, const QString &reason, QString &user, QString &password) {
-            state->calls.append({alias, user, reason});
-            if (state->passwords.isEmpty())
-                return false;
-            password = state->passwords.size() > 1 ? state->passwords.takeFirst() : state->passwords.first();
-            return true;
-        });
-    }
-    ~PromptRecorder() { ConnectionRegistry::setLoginPrompt(&TLoginDialog::Ask); }
-
-    const QList<Call> &calls() const { return m_state->calls; }
-
-private:
-    struct State
-    {
-        QStringList passwords;
-        QList<Call> calls;
-    };
-    std::shared_ptr<State> m_state;
-};
-
-// Answers the program's own login dialog (TLoginDialog) the way a user does:
-// types the password into the "Password" field and presses 확인, or presses 취소.
-class LoginDialogAnswerer : public QObject
-{
-public:
-    LoginDialogAnswerer(bool accept, QString password)
-        : LoginDialogAnswerer(accept, QStringList{std::move(password)})
-    {
-    }
-    // One password per showing, the last one again when they run out.
-    LoginDialogAnswerer(bool accept, QStringList passwords)
-        : m_accept(accept)
-        , m_passwords(std::move(passwords))
-    {
-        ConnectionRegistry::setLoginPrompt(&TLoginDialog::Ask);
-        connect(&m_timer, &QTimer::timeout, this, &LoginDialogAnswerer::poll);
-        m_timer.start(10);
-    }
-
-    int shown = 0;
-    QString userShown;
-    bool passwordHidden = false;
-    bool passwordTyped = false;
-    QStringList reasonsShown;
-
-private:
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_answered || modal->objectName() != QLatin1String("LoginDialog"))
-            return;
-        m_answered = modal;
-        ++shown;
-        auto *user = modal->findChild<QLineEdit *>(QStringLiteral("UserName"));
-        auto *password = modal->findChild<QLineEdit *>(QStringLiteral("Password"));
-        auto *reason = modal->findChild<QLabel *>(QStringLiteral("Reason"));
-        userShown = user ? user->text() : QString();
-        reasonsShown << (reason && !reason->isHidden() ? reason->text() : QString());
-        passwordHidden = password && password->echoMode() == QLineEdit::Password;
-        const QString typed = m_passwords.value(qMin(shown - 1, int(m_passwords.size()) - 1));
-        if (m_accept && password) {
-            QTest::keyClicks(password, typed);
-            passwordTyped = password->text() == typed;
-        }
-        const QString wanted = m_accept ? QStringLiteral("확인") : QStringLiteral("취소");
-        for (QPushButton *button : modal->findChildren<QPushButton *>())
-            if (button->text() == wanted) {
-                button->click();
-                return;
-            }
-        qWarning("the login dialog has no %s button", qPrintable(wanted));
-        static_cast<QDialog *>(modal)->reject();
-    }
-
-    bool m_accept;
-    QStringList m_passwords;
-    QPointer<QWidget> m_answered;
-    QTimer m_timer;
-};
-
-// Sends the process's standard error to a temporary file while it lives;
-// finish() puts it back, passes on what was written and returns it.
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture()
-    {
-        std::fflush(stderr);
-        if (m_file.open()) {
-            m_saved = ::dup(STDERR_FILENO);
-            ::dup2(m_file.handle(), STDERR_FILENO);
-        }
-    }
-    ~StandardErrorCapture() { finish(); }
-    QByteArray finish()
-    {
-        if (m_saved < 0)
-            return m_written;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-        m_file.seek(0);
-        m_written = m_file.readAll();
-        std::fwrite(m_written.constData(), 1, size_t(m_written.size()), stderr);
-        return m_written;
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-    QByteArray m_written;
-};
-
-// Stops the test server for as long as it lives; it is always started again,
-// also when the test fails half-way.
-class ServerStopped
-{
-public:
-    explicit ServerStopped(const PgTestServer &server)
-        : m_server(server)
-    {
-        m_stopped = m_server.control(QStringLiteral("stop"), &m_error);
-    }
-    ~ServerStopped()
-    {
-        QString error;
-        if (m_stopped && !m_server.control(QStringLiteral("start"), &error))
-            qWarning("the test server could not be started again: %s", qPrintable(error));
-    }
-    bool stopped() const { return m_stopped; }
-    QString error() const { return m_error; }
-
-private:
-    const PgTestServer &m_server;
-    bool m_stopped = false;
-    QString m_error;
-};
-
-// The test role's password, changed for as long as the object lives and
-// changed back afterwards. Only the SCRAM verifier that libpq computes goes
-// to the server, so the password itself is in no statement and no server log.
-class RolePassword
-{
-public:
-    RolePassword(const PgTestServer &server, QString password)
-        : m_server(server)
-        , m_password(std::move(password))
-    {
-        m_changed = change(m_server.password(), m_password, &m_error);
-    }
-    ~RolePassword()
-    {
-        QString error;
-        if (m_changed && !change(m_password, m_server.password(), &error))
-            qWarning("the test role's password could not be changed back: %s", qPrintable(error));
-    }
-    bool changed() const { return m_changed; }
-    QString error() const { return m_error; }
-
-private:
-    bool change(const QString &current, const QString &next, QString *error) const
-    {
-        const QString name = QStringLiteral("role-password:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        bool ok = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(m_server.socketDirectory());
-            db.setPort(m_server.port());
-            db.setDatabaseName(m_server.database());
-            if (!db.open(m_server.user(), current)) {
-                *error = db.lastError().text();
-            } else {
-                auto *connection = *static_cast<PGconn *const *>(db.driver()->handle().constData());
-                char *verifier = PQencryptPasswordConn(connection, next.toUtf8().constData(),
-                                                       m_server.user().toUtf8().constData(), "scram-sha-256");
-                if (!verifier) {
-                    *error = QString::fromUtf8(PQerrorMessage(connection));
-                } else {
-                    QSqlQuery query(db);
-                    ok = query.exec(QStringLiteral("ALTER ROLE \"%1\" PASSWORD '%2'")
-                                        .arg(m_server.user(), QString::fromLatin1(verifier)));
-                    if (!ok)
-                        *error = query.lastError().text();
-                    PQfreemem(verifier);
-                }
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return ok;
-    }
-
-    const PgTestServer &m_server;
-    QString m_password;
-    bool m_changed = false;
-    QString m_error;
-};
-
-const MariaDbTestServer &mariaDbServer()
-{
-    static const MariaDbTestServer server = MariaDbTestServer::fromEnvironment();
-    return server;
-}
-
-// The alias "haksa" on a fresh demo database of one kind:
-//   sqlite            a scratch file (TestDatabase)
-//   postgresql        a scratch database on the test server, over TCP (127.0.0.1)
-//   postgresql-socket the same over the server's socket
-//   odbc              a scratch database through the run's ODBC data source
-//   mariadb           a scratch database on the MariaDB test server, over TCP
-//   odbc-mariadb      the same through the run's MariaDB ODBC data source
-//   odbc-sqlite       a scratch file through the SQLite ODBC driver
-// The alias names the test user but never a password, so the engine asks its
-// login prompt for it.
-class AliasDatabase
-{
-public:
-    // `port`, when given, replaces the server's port in the alias (e.g. a server that never answers).
-    AliasDatabase(const QString &kind, const PgTestServer &server, const QString &options = {}, int port = -1)
-        : m_kind(kind)
-        , m_server(server)
-    {
-        if (kind == QLatin1String("sqlite") || kind == QLatin1String("odbc-sqlite")) {
-            m_sqlite = std::make_unique<TestDatabase>();
-            m_valid = m_sqlite->isValid();
-            if (!m_valid)
-                m_error = QStringLiteral("the demo database could not be made");
-            else if (kind == QLatin1String("odbc-sqlite"))
-                m_sqlite->writeConfig(QStringLiteral("[haksa]\ndriver = odbc\ndatabase = \"DRIVER=SQLite3;Database=%1\"\n%2")
-                                          .arg(m_sqlite->databasePath(), optionsLine(options)));
-            else if (!options.isEmpty())
-                m_sqlite->writeConfig(QStringLiteral("[haksa]\ndriver = sqlite\ndatabase = haksa.db\n") + optionsLine(options));
-            return;
-        }
-        if (kind.contains(QLatin1String("mariadb"))) {
-            m_mariadb = std::make_unique<MariaDbScratchDatabase>(mariaDbServer());
-            if (!m_mariadb->isValid()) {
-                m_error = m_mariadb->error();
-                return;
-            }
-            const MariaDbTestServer &my = mariaDbServer();
-            if (kind == QLatin1String("odbc-mariadb"))
-                writeConfig(QStringLiteral("[haksa]\ndriver = odbc\ndatabase = \"DSN=%1;Server=%2;Database=%3%4\"\n")
-                                .arg(my.odbcDataSource(), my.hostAddress(), m_mariadb->name(),
-                                     QStringLiteral(";Port=%1").arg(port > 0 ? port : my.port())),
-                            options);
-            else
-                writeConfig(QStringLiteral("[haksa]\ndriver = mariadb\ndatabase = %1\nhost = %2\nport = %3\n")
-                                .arg(m_mariadb->name(), my.hostAddress(), QString::number(port > 0 ? port : my.port())),
-                            options);
-            return;
-        }
-        m_scratch = std::make_unique<PgScratchDatabase>(server);
-        if (!m_scratch->isValid()) {
-            m_error = m_scratch->error();
-            return;
-        }
-        QString ini = QStringLiteral("[haksa]\n");
-        if (kind == QLatin1String("odbc")) {
-            // The run's data source with another database: QODBC hands a
-            // database name holding "SERVER=" to the driver manager as it is,
-            // and psqlODBC lets the connection text override the DSN's entries.
-            ini += QStringLiteral("driver = odbc\ndatabase = \"DSN=%1;Server=%2;Database=%3%4\"\n")
-                       .arg(server.odbcDataSource(), server.hostAddress(), m_scratch->name(),
-                            port > 0 ? QStringLiteral(";Port=%1").arg(port) : QString());
-        } else {
-            const QString host =
-                kind == QLatin1String("postgresql-socket") ? server.socketDirectory() : server.hostAddress();
-            ini += QStringLiteral("driver = postgresql\ndatabase = %1\nhost = %2\nport = %3\n")
-                       .arg(m_scratch->name(), host, QString::number(port > 0 ? port : server.port()));
-        }
-        writeConfig(ini, options);
-    }
-
-    ~AliasDatabase()
-    {
-        ConnectionRegistry::shutDown();
-        AliasConfig::setConfigFileOverride(QString());
-    }
-
-    bool isValid() const { return m_valid; }
-    QString error() const { return m_error; }
-    // Whether the alias reaches a server that wants a password.
-    bool onServer() const { return !m_sqlite; }
-    bool onMariaDb() const { return bool(m_mariadb); }
-    QString user() const
-    {
-        return m_mariadb ? mariaDbServer().user() : m_scratch ? m_server.user() : QString();
-    }
-    QString password() const
-    {
-        return m_mariadb ? mariaDbServer().password() : m_scratch ? m_server.password() : QString();
-    }
-    // The scratch database on the PostgreSQL test server.
-    QString serverDatabase() const { return m_scratch ? m_scratch->name() : QString(); }
-    // Whether the alias reaches its database through ODBC.
-    bool throughOdbc() const { return m_kind.startsWith(QLatin1String("odbc")); }
-
-    // How another client reaches the same database, through the native driver.
-    OtherSession::Target otherSessionTarget() const
-    {
-        if (m_sqlite)
-            return {QStringLiteral("QSQLITE"), m_sqlite->databasePath(), {}, -1, {}, {}, {}};
-        if (m_mariadb) {
-            const MariaDbTestServer &my = mariaDbServer();
-            return {QStringLiteral("QMYSQL"), m_mariadb->name(), my.hostAddress(), my.port(), my.user(), my.password(),
-                    {QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
-                                    "'ANSI_QUOTES')")}};
-        }
-        return {QStringLiteral("QPSQL"), m_scratch->name(), m_server.hostAddress(), m_server.port(), m_server.user(),
-                m_server.password(), {}};
-    }
-
-    // Adds a key to the alias (it is the last section of its file).
-    void addAliasKey(const QString &key, const QString &value) const
-    {
-        QFile file(configPath());
-        if (file.open(QIODevice::Append))
-            file.write((QLatin1Char('\n') + key + QStringLiteral(" = ") + value + QLatin1Char('\n')).toUtf8());
-        ConnectionRegistry::shutDown();
-    }
-    QString configPath() const
-    {
-        return m_sqlite ? m_sqlite->configPath() : m_folder.filePath(QStringLiteral("aliases.ini"));
-    }
-
-    qint64 count(const QString &query) const
-    {
-        return m_sqlite ? m_sqlite->count(query) : m_mariadb ? m_mariadb->count(query) : m_scratch->count(query);
-    }
-    // The first column of every row of a query, in the order it gives (MariaDB only).
-    QStringList values(const QString &query) const { return m_mariadb ? m_mariadb->values(query) : QStringList(); }
-    bool tableExists(const QString &name) const
-    {
-        return m_sqlite    ? m_sqlite->tableExists(name)
-               : m_mariadb ? m_mariadb->tableExists(name)
-                           : m_scratch->tableExists(name);
-    }
-    qint64 tableCount() const
-    {
-        return m_sqlite    ? m_sqlite->count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
-               : m_mariadb ? qint64(m_mariadb->tables().size())
-                           : qint64(m_scratch->tables().size());
-    }
-    void exec(const QString &statements) const
-    {
-        if (m_sqlite)
-            m_sqlite->exec(statements);
-        else if (m_mariadb)
-            m_mariadb->exec(statements);
-        else
-            m_scratch->exec(statements);
-    }
-    // As another client that gives up at once instead of waiting for a lock
-    // on SQLite; false with the error when a statement failed.
-    bool execWithoutWaiting(const QString &statements, QString *error) const
-    {
-        if (m_mariadb)
-            return m_mariadb->exec(QStringLiteral("SET SESSION lock_wait_timeout = 2, innodb_lock_wait_timeout = 2;\n")
-                                       + statements,
-                                   error);
-        if (!m_sqlite)
-            return m_scratch->exec(QStringLiteral("SET lock_timeout = '2s';") + statements, error);
-        return TestDatabase::withDirectConnection(m_sqlite->databasePath(), [&](QSqlDatabase &db) {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
-            for (const QString &statement : statements.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-                if (!statement.trimmed().isEmpty() && !query.exec(statement)) {
-                    *error = query.lastError().text();
-                    return false;
-                }
-            }
-            return true;
-        });
-    }
-
-private:
-    static QString optionsLine(const QString &options)
-    {
-        return options.isEmpty() ? QString() : QStringLiteral("options = \"%1\"\n").arg(options);
-    }
-
-    // The server kinds' configuration: `ini` plus the user and the options.
-    void writeConfig(QString ini, const QString &options)
-    {
-        ini += QStringLiteral("user = %1\n").arg(user()) + optionsLine(options);
-        QFile file(configPath());
-        m_valid = file.open(QIODevice::WriteOnly) && file.write(ini.toUtf8()) == ini.toUtf8().size();
-        file.close();
-        if (!m_valid)
-            m_error = QStringLiteral("cannot write %1").arg(configPath());
-        ConnectionRegistry::shutDown();
-        AliasConfig::setConfigFileOverride(configPath());
-    }
-
-    QString m_kind;
-    const PgTestServer &m_server;
-    std::unique_ptr<TestDatabase> m_sqlite;
-    std::unique_ptr<PgScratchDatabase> m_scratch;
-    std::unique_ptr<MariaDbScratchDatabase> m_mariadb;
-    QTemporaryDir m_folder;
-    bool m_valid = false;
-    QString m_error;
-};
-
-// One server_client process (see server_client.cpp). The password reaches it
-// on its standard input; neither its command line nor its environment holds it.
-class ClientProcess
-{
-public:
-    ClientProcess(const QString &configPath, const QString &mode, const QString &table, int rounds, const QString &password)
-        : m_table(table)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("TBLCREATE_TEST_PGPASSWORD"));
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(SERVER_CLIENT_PROGRAM),
-                        {configPath, alias, mode, table, QString::number(rounds)});
-        m_process.write(password.toUtf8() + '\n');
-    }
-    ~ClientProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    QString table() const { return m_table; }
-    qint64 processId() const { return m_process.processId(); }
-
-    // Waits for a line starting with `prefix`; false when the client ended or the time ran out.
-    bool waitForLine(const QString &prefix, int milliseconds)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!hasLine(prefix)) {
-            if (m_process.state() == QProcess::NotRunning || timer.hasExpired(milliseconds))
-                return hasLine(prefix);
-            m_process.waitForReadyRead(100);
-            collect();
-        }
-        return true;
-    }
-    void go() { m_process.write("GO\n"); }
-    bool finish(int milliseconds)
-    {
-        const bool finished = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(milliseconds);
-        collect();
-        return finished && m_process.exitStatus() == QProcess::NormalExit;
-    }
-    int exitCode() const { return m_process.exitCode(); }
-    QStringList lines() const { return m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-    // What the client reported after the start signal.
-    QStringList results() const
-    {
-        QStringList found = lines();
-        found.removeAll(QStringLiteral("READY"));
-        return found;
-    }
-    QString describe() const
-    {
-        return QStringLiteral("client %1 (exit %2):\n%3\nerrors:\n%4")
-            .arg(m_table)
-            .arg(m_process.exitCode())
-            .arg(m_output, m_errors);
-    }
-
-private:
-    void collect()
-    {
-        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-        m_errors += QString::fromUtf8(m_process.readAllStandardError());
-    }
-    bool hasLine(const QString &prefix) const
-    {
-        for (const QString &line : lines())
-            if (line.startsWith(prefix))
-                return true;
-        return false;
-    }
-
-    QString m_table;
-    QProcess m_process;
-    QString m_output;
-    QString m_errors;
-};
 } // namespace
-
-// Skips a server row when the run has no test server (or no ODBC data source).
-#define REQUIRE_KIND(kind)                                                                                             \
-    do {                                                                                                               \
-        const QString reason = skipReason(kind);                                                                       \
-        if (!reason.isEmpty())                                                                                         \
-            QSKIP(qPrintable(reason));                                                                                 \
-    } while (false)
 
 class ServerTest : public QObject
 {
@@ -632,8 +117,8 @@ private slots:
     void init();
     void cleanup();
 
-    void createShowDrop_data();
-    void createShowDrop();
+    void windowCreatesShowsAndDropsATable_data();
+    void windowCreatesShowsAndDropsATable();
 
     void loginPromptAskedOnce_data();
     void loginPromptAskedOnce();
@@ -644,41 +129,41 @@ private slots:
     void threeRefusalsFailTheOpening_data();
     void threeRefusalsFailTheOpening();
     void loginDialogShownAgainAfterRefusal();
-    void cancelledLogin_data();
-    void cancelledLogin();
-    void cancelledLoginAtStart_data();
-    void cancelledLoginAtStart();
-    void passwordWithSeparators_data();
-    void passwordWithSeparators();
+    void cancelledLoginFailsTheConnection_data();
+    void cancelledLoginFailsTheConnection();
+    void cancelledLoginAtStartFailsTheStart_data();
+    void cancelledLoginAtStartFailsTheStart();
+    void passwordWithSeparatorsGetsIn_data();
+    void passwordWithSeparatorsGetsIn();
 
-    void lostConnectionBetweenCommands_data();
-    void lostConnectionBetweenCommands();
-    void resultOpenAcrossRestart();
-    void gridPageAfterRestart_data();
-    void gridPageAfterRestart();
-    void serverStoppedAtStart_data();
-    void serverStoppedAtStart();
+    void commandAfterALostConnectionFailsAndTheNextConnects_data();
+    void commandAfterALostConnectionFailsAndTheNextConnects();
+    void commandAfterARestartClosesTheOpenResultAndWorks();
+    void gridPageAfterARestartFailsOnceThenReadsOn_data();
+    void gridPageAfterARestartFailsOnceThenReadsOn();
+    void stoppedServerFailsTheStartInOneBox_data();
+    void stoppedServerFailsTheStartInOneBox();
     void silentServerTimesOut_data();
     void silentServerTimesOut();
 
-    void fourClientsAtOnce_data();
-    void fourClientsAtOnce();
-    void sameNameAtOnce_data();
-    void sameNameAtOnce();
+    void fourClientsWorkAtOnce_data();
+    void fourClientsWorkAtOnce();
+    void sameNameAtOnceMakesOneTable_data();
+    void sameNameAtOnceMakesOneTable();
 
-    void optionFilePassword_data();
-    void optionFilePassword();
+    void optionFilePasswordIsTakenUnlessOthersMayChangeIt_data();
+    void optionFilePasswordIsTakenUnlessOthersMayChangeIt();
 
-    void koreanTableName_data();
-    void koreanTableName();
-    void hostileNames_data();
-    void hostileNames();
-    void sessionSettings_data();
-    void sessionSettings();
+    void koreanNameKeepsItsCharactersAndLosesItsBlanks_data();
+    void koreanNameKeepsItsCharactersAndLosesItsBlanks();
+    void hostileNameNamesExactlyOneTable_data();
+    void hostileNameNamesExactlyOneTable();
+    void everySessionGetsItsServersSettings_data();
+    void everySessionGetsItsServersSettings();
     void longStatementLetsTheProgramRepaint_data();
     void longStatementLetsTheProgramRepaint();
 
-    void odbcDataSourceAsConfigured();
+    void configuredOdbcDataSourceOpensAndCounts();
 
     void percentInNameShowsItsOwnTable_data();
     void percentInNameShowsItsOwnTable();
@@ -717,9 +202,6 @@ private slots:
     void keyPagesHoldOneStateWhileOthersWrite();
 
 private:
-    QString skipReason(const QString &kind) const;
-    std::unique_ptr<Tfrmtblcreate> startWindow();
-    QList<RecordedBox> click(ModalBoxAnswerer &boxes, QWidget *button);
     // SQLite, PostgreSQL and MariaDB, each natively and through ODBC.
     static QStringList allEnginePaths()
     {
@@ -732,38 +214,20 @@ private:
         return kind.contains(QLatin1String("mariadb")) ? QStringLiteral("Access denied")
                                                        : QStringLiteral("password authentication failed");
     }
-    bool controlServerOf(const QString &kind, const QString &action, QString *error) const
-    {
-        return kind.contains(QLatin1String("mariadb")) ? mariaDbServer().control(action, error)
-                                                       : m_server.control(action, error);
-    }
     // Refused logins so far in the server's log (PostgreSQL only; -1 elsewhere).
-    qint64 refusalsInServerLog(const AliasDatabase &db) const
+    static qint64 refusalsInServerLog(const AliasDatabase &db)
     {
         if (db.onMariaDb())
             return -1;
-        QFile log(m_server.socketDirectory() + QStringLiteral("/server.log"));
+        QFile log(db.server()->logFile());
         if (!log.open(QIODevice::ReadOnly))
             return -1;
         return log.readAll().count("password authentication failed");
     }
-    void addDriverRows(const QStringList &kinds);
-    // Keeps a text that was shown or raised, so that cleanup() can check it for the password.
-    void seen(const QString &text) { m_seenTexts << text; }
-    void seen(const QList<RecordedBox> &boxes)
-    {
-        for (const RecordedBox &box : boxes)
-            seen(box.caption + QLatin1Char('\n') + box.text);
-    }
-    void seen(const std::optional<DbError> &error)
-    {
-        if (error)
-            seen(error->message() + QLatin1Char('\n') + error->statement());
-    }
+    static void addDriverRows(const QStringList &kinds);
 
-    PgTestServer m_server;
+    const PgTestServer &m_server = PgTestServer::ofThisRun();
     QTemporaryDir m_folder;
-    QStringList m_seenTexts;
 };
 
 void ServerTest::initTestCase()
@@ -777,14 +241,13 @@ void ServerTest::initTestCase()
     // Nor the developer's ~/.my.cnf: a home folder of the test's own.
     QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("home")));
     qputenv("HOME", m_folder.filePath(QStringLiteral("home")).toLocal8Bit());
-    m_server = PgTestServer::fromEnvironment();
     if (!m_server.isAvailable())
-        qInfo("%s: the PostgreSQL and ODBC rows are skipped", qPrintable(m_server.unavailableReason()));
+        qInfo("%s: the PostgreSQL and ODBC rows %s", qPrintable(m_server.unavailableReason()),
+              TestRequirements::serversRequired() ? "fail" : "are skipped");
 }
 
 void ServerTest::init()
 {
-    m_seenTexts.clear();
     ConnectionRegistry::shutDown();
     // A prompt nobody expects cancels instead of waiting for a user.
     ConnectionRegistry::setLoginPrompt([](const QString &, const QString &, QString &, QString &) {
@@ -798,53 +261,6 @@ void ServerTest::cleanup()
     ConnectionRegistry::shutDown();
     ConnectionRegistry::setLoginPrompt(&TLoginDialog::Ask);
     AliasConfig::setConfigFileOverride(QString());
-    if (m_server.isAvailable())
-        for (const QString &text : std::as_const(m_seenTexts))
-            QVERIFY2(!text.contains(m_server.password()), "the password appeared in a message");
-}
-
-QString ServerTest::skipReason(const QString &kind) const
-{
-    if (kind == QLatin1String("sqlite"))
-        return {};
-    if (kind == QLatin1String("odbc-sqlite"))
-        return qEnvironmentVariableIsSet("ODBCSYSINI") ? QString()
-                                                       : QStringLiteral("no ODBC drivers registered for the run (ODBCSYSINI not set)");
-    if (kind.contains(QLatin1String("mariadb"))) {
-        if (!mariaDbServer().isAvailable())
-            return mariaDbServer().unavailableReason();
-        if (kind.startsWith(QLatin1String("odbc")) && mariaDbServer().odbcDataSource().isEmpty())
-            return QStringLiteral("no ODBC data source for the MariaDB test server (TBLCREATE_TEST_ODBC_MARIADB_DSN not set)");
-        return {};
-    }
-    if (!m_server.isAvailable())
-        return m_server.unavailableReason();
-    if (kind == QLatin1String("odbc") && m_server.odbcDataSource().isEmpty())
-        return QStringLiteral("no ODBC data source for the test server (TBLCREATE_TEST_ODBC_DSN not set)");
-    return {};
-}
-
-// The window on the alias, started as the program starts it; null after a
-// failed start (the test has failed then).
-std::unique_ptr<Tfrmtblcreate> ServerTest::startWindow()
-{
-    std::unique_ptr<Tfrmtblcreate> form;
-    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
-    seen(startError);
-    if (startError) {
-        qWarning("the window did not start: %s", qPrintable(describe(startError)));
-        return nullptr;
-    }
-    return form;
-}
-
-// Clicks a command button and returns the boxes the command showed.
-QList<RecordedBox> ServerTest::click(ModalBoxAnswerer &boxes, QWidget *button)
-{
-    boxes.clear();
-    QTest::mouseClick(button, Qt::LeftButton);
-    seen(boxes.boxes());
-    return boxes.boxes();
 }
 
 void ServerTest::addDriverRows(const QStringList &kinds)
@@ -857,7 +273,7 @@ void ServerTest::addDriverRows(const QStringList &kinds)
 // ---------------------------------------------------------------------------
 // The whole path through the window: start-up, create, refusal, drop.
 
-void ServerTest::createShowDrop_data()
+void ServerTest::windowCreatesShowsAndDropsATable_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("studentColumns");
@@ -879,27 +295,20 @@ void ServerTest::createShowDrop_data()
     QTest::newRow("odbc-sqlite") << QStringLiteral("odbc-sqlite") << sqliteStudents << sqliteTable << false;
 }
 
-void ServerTest::createShowDrop()
+void ServerTest::windowCreatesShowsAndDropsATable()
 {
     QFETCH(QString, kind);
     QFETCH(QStringList, studentColumns);
     QFETCH(QStringList, tableColumns);
     QFETCH(bool, caseSensitiveNames);
-    REQUIRE_KIND(kind);
-
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM student")), demoStudents);
     QCOMPARE(db.count(joinCountQuery), demoJoinRows);
     const qint64 tablesAtStart = db.tableCount();
-    PromptRecorder prompt({db.password()});
-    ModalBoxAnswerer boxes;
 
     // Start-up: the window opens on the students.
-    std::unique_ptr<Tfrmtblcreate> form;
-    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
-    seen(startError);
-    QVERIFY2(!startError, qPrintable(describe(startError)));
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
+    QVERIFY(form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY(form->Query1->Active());
@@ -909,14 +318,13 @@ void ServerTest::createShowDrop()
     QVERIFY(form->Query1->RowCountComplete());
     QVERIFY(form->DBGrid1->model()->rowCount() > 0);
     QVERIFY(!form->DBGrid1->model()->index(0, 1).data().toString().isEmpty());
-    QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(db.boxes().size(), 0);
 
     // Create: the table holds the join, and the grid shows it.
     form->Edit1->setText(QStringLiteral("ABC"));
-    QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
-    seen(boxes.boxes());
-    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
-    QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("ABC 테이블이 생성되었습니다"));
+    db.click(form->btntblcreate);
+    QVERIFY2(db.boxes().size() == 1, qPrintable(describeBoxes(db.boxes())));
+    QCOMPARE(db.boxes().at(0).text, QStringLiteral("ABC 테이블이 생성되었습니다"));
     QVERIFY(db.tableExists(QStringLiteral("ABC")));
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"ABC\"")), demoJoinRows);
     QCOMPARE(db.tableCount(), tablesAtStart + 1);
@@ -930,59 +338,51 @@ void ServerTest::createShowDrop()
 
     // The same button again right away: the edit is empty now, and the
     // database itself refuses the empty delimited name.
-    boxes.clear();
-    QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
-    seen(boxes.boxes());
-    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
-    QCOMPARE(boxes.boxes().at(0).caption, ErrorText::Title());
-    QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
-    QVERIFY2(boxes.boxes().at(0).text.contains(QLatin1String("zero-length delimited identifier")),
-             qPrintable(boxes.boxes().at(0).text));
+    db.click(form->btntblcreate);
+    QVERIFY2(db.boxes().size() == 1, qPrintable(describeBoxes(db.boxes())));
+    QCOMPARE(db.boxes().at(0).caption, ErrorText::Title());
+    QCOMPARE(db.boxes().at(0).icon, QMessageBox::Critical);
+    QVERIFY2(db.boxes().at(0).text.contains(QLatin1String("zero-length delimited identifier")),
+             qPrintable(db.boxes().at(0).text));
     QCOMPARE(db.tableCount(), tablesAtStart + 1);
 
     // The name in other case: another table where names are delimited.
-    boxes.clear();
     form->Edit1->setText(QStringLiteral("abc"));
-    QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
-    seen(boxes.boxes());
-    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
+    db.click(form->btntblcreate);
+    QVERIFY2(db.boxes().size() == 1, qPrintable(describeBoxes(db.boxes())));
     if (caseSensitiveNames) {
-        QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("abc 테이블이 생성되었습니다"));
+        QCOMPARE(db.boxes().at(0).text, QStringLiteral("abc 테이블이 생성되었습니다"));
         QVERIFY(db.tableExists(QStringLiteral("ABC")));
         QVERIFY(db.tableExists(QStringLiteral("abc")));
         QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"abc\"")), demoJoinRows);
         QCOMPARE(db.tableCount(), tablesAtStart + 2);
     } else {
-        QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
-        QVERIFY2(boxes.boxes().at(0).text.contains(QLatin1String("already exists")), qPrintable(boxes.boxes().at(0).text));
+        QCOMPARE(db.boxes().at(0).icon, QMessageBox::Critical);
+        QVERIFY2(db.boxes().at(0).text.contains(QLatin1String("already exists")), qPrintable(db.boxes().at(0).text));
         QCOMPARE(db.tableCount(), tablesAtStart + 1);
     }
 
     // Drop, confirmed with Yes.
-    boxes.clear();
-    boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+    db.boxAnswerer().plan(BoxAnswer::press(QMessageBox::Yes));
     form->Edit2->setText(QStringLiteral("ABC"));
-    QTest::mouseClick(form->btntbldelete, Qt::LeftButton);
-    seen(boxes.boxes());
-    QVERIFY2(boxes.boxes().size() == 2, qPrintable(describeBoxes(boxes.boxes())));
-    QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("ABC이라는 테이블을 삭제할까"));
-    QCOMPARE(boxes.boxes().at(1).text, QStringLiteral("ABC테이블이 삭제되었다"));
+    db.click(form->btntbldelete);
+    QVERIFY2(db.boxes().size() == 2, qPrintable(describeBoxes(db.boxes())));
+    QCOMPARE(db.boxes().at(0).text, QStringLiteral("ABC이라는 테이블을 삭제할까"));
+    QCOMPARE(db.boxes().at(1).text, QStringLiteral("ABC테이블이 삭제되었다"));
     QVERIFY(!db.tableExists(QStringLiteral("ABC")));
     QCOMPARE(form->Edit2->Text(), QString());
     if (caseSensitiveNames) {
         QVERIFY(db.tableExists(QStringLiteral("abc")));
-        boxes.clear();
-        boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+        db.boxAnswerer().plan(BoxAnswer::press(QMessageBox::Yes));
         form->Edit2->setText(QStringLiteral("abc"));
-        QTest::mouseClick(form->btntbldelete, Qt::LeftButton);
-        seen(boxes.boxes());
-        QVERIFY2(boxes.boxes().size() == 2, qPrintable(describeBoxes(boxes.boxes())));
+        db.click(form->btntbldelete);
+        QVERIFY2(db.boxes().size() == 2, qPrintable(describeBoxes(db.boxes())));
         QVERIFY(!db.tableExists(QStringLiteral("abc")));
     }
     QCOMPARE(db.tableCount(), tablesAtStart);
 
     // One connection for the whole session: asked for the password once.
-    QCOMPARE(prompt.calls().size(), db.onServer() ? 1 : 0);
+    QCOMPARE(db.loginPrompts().size(), db.onServer() ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -996,11 +396,7 @@ void ServerTest::loginPromptAskedOnce_data()
 void ServerTest::loginPromptAskedOnce()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({m_server.password()});
-    ModalBoxAnswerer boxes;
+    OPEN_SERVER_CASE(db, kind);
 
     QString user;
     const auto error = dbErrorFrom([&] {
@@ -1008,21 +404,19 @@ void ServerTest::loginPromptAskedOnce()
         if (query.next())
             user = query.value(0).toString();
     });
-    seen(error);
+    db.seen(error);
     QVERIFY2(!error, qPrintable(describe(error)));
     QCOMPARE(user, m_server.user());
-    QCOMPARE(prompt.calls().size(), 1);
-    QCOMPARE(prompt.calls().at(0).alias, alias);
-    QCOMPARE(prompt.calls().at(0).user, db.user());
+    QCOMPARE(db.loginPrompts().size(), 1);
+    QCOMPARE(db.loginPrompts().at(0).alias, alias);
+    QCOMPARE(db.loginPrompts().at(0).user, db.user());
 
     // The window uses the same connection: no second question.
-    std::unique_ptr<Tfrmtblcreate> form;
-    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
-    seen(startError);
-    QVERIFY2(!startError, qPrintable(describe(startError)));
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
+    QVERIFY(form);
     QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
-    QCOMPARE(prompt.calls().size(), 1);
-    QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(db.loginPrompts().size(), 1);
+    QCOMPARE(db.boxes().size(), 0);
 }
 
 void ServerTest::loginDialogSuppliesPassword_data()
@@ -1034,10 +428,7 @@ void ServerTest::loginDialogSuppliesPassword_data()
 void ServerTest::loginDialogSuppliesPassword()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    ModalBoxAnswerer boxes;
+    OPEN_SERVER_CASE(db, kind);
     // On PostgreSQL a password of the test's own, so that the run's (which
     // the test's environment holds) cannot hide a copy.
     const bool ownPassword = !db.onMariaDb();
@@ -1056,8 +447,8 @@ void ServerTest::loginDialogSuppliesPassword()
     const bool created = application()->CreateForm(form);
     const QByteArray written = standardError.finish();
     QVERIFY(created);
-    seen(boxes.boxes());
-    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(describeBoxes(boxes.boxes())));
+    db.seen(db.boxes());
+    QVERIFY2(db.boxes().isEmpty(), qPrintable(describeBoxes(db.boxes())));
     QVERIFY(form);
     QVERIFY(form->Query1->Active());
     QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
@@ -1078,7 +469,7 @@ void ServerTest::loginDialogSuppliesPassword()
     }
     QVERIFY(!qgetenv("PGPASSWORD").contains(secret) && !qgetenv("MYSQL_PWD").contains(secret));
     QVERIFY2(!written.contains(secret), "the password was written to standard error");
-    QFile log(db.onMariaDb() ? mariaDbServer().logFile() : m_server.socketDirectory() + QStringLiteral("/server.log"));
+    QFile log(db.server()->logFile());
     if (log.open(QIODevice::ReadOnly))
         QVERIFY2(!log.readAll().contains(secret), "the password is in the server's log");
 }
@@ -1094,24 +485,21 @@ void ServerTest::wrongPasswordAskedAgain_data()
 void ServerTest::wrongPasswordAskedAgain()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     const QString wrong = QStringLiteral("Wrong") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     const qint64 refusalsBefore = refusalsInServerLog(db);
-    PromptRecorder prompt({wrong, db.password()});
-    ModalBoxAnswerer boxes;
+    db.answerLogin({wrong, db.password()});
 
     const auto error = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
-    seen(error);
+    db.seen(error);
     QVERIFY2(!error, qPrintable(describe(error)));
-    QCOMPARE(prompt.calls().size(), 2);
-    QCOMPARE(prompt.calls().at(0).reason, QString()); // nothing was refused yet: only a password is missing
-    QVERIFY2(prompt.calls().at(1).reason.contains(refusalText(kind), Qt::CaseInsensitive),
-             qPrintable(prompt.calls().at(1).reason));
-    QVERIFY(!prompt.calls().at(1).reason.contains(wrong));
-    QCOMPARE(prompt.calls().at(1).user, db.user());
-    QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(db.loginPrompts().size(), 2);
+    QCOMPARE(db.loginPrompts().at(0).reason, QString()); // nothing was refused yet: only a password is missing
+    QVERIFY2(db.loginPrompts().at(1).reason.contains(refusalText(kind), Qt::CaseInsensitive),
+             qPrintable(db.loginPrompts().at(1).reason));
+    QVERIFY(!db.loginPrompts().at(1).reason.contains(wrong));
+    QCOMPARE(db.loginPrompts().at(1).user, db.user());
+    QCOMPARE(db.boxes().size(), 0);
     // The server saw the wrong password once, and no other failed login.
     if (refusalsBefore >= 0)
         QCOMPARE(refusalsInServerLog(db), refusalsBefore + 1);
@@ -1128,26 +516,23 @@ void ServerTest::threeRefusalsFailTheOpening_data()
 void ServerTest::threeRefusalsFailTheOpening()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     const QString wrong = QStringLiteral("Wrong") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    PromptRecorder prompt({wrong, wrong, wrong, db.password()});
-    ModalBoxAnswerer boxes;
+    db.answerLogin({wrong, wrong, wrong, db.password()});
 
     const auto error = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
-    seen(error);
+    db.seen(error);
     QVERIFY2(error, "a wrong password was accepted");
     QVERIFY2(error->engineMessage().contains(refusalText(kind), Qt::CaseInsensitive), qPrintable(describe(error)));
     QCOMPARE(error->alias(), alias);
     QVERIFY(!error->message().contains(wrong));
-    QCOMPARE(prompt.calls().size(), 3);
+    QCOMPARE(db.loginPrompts().size(), 3);
 
     const auto second = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
-    seen(second);
+    db.seen(second);
     QVERIFY2(!second, qPrintable(describe(second)));
-    QCOMPARE(prompt.calls().size(), 4);
-    QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(db.loginPrompts().size(), 4);
+    QCOMPARE(db.boxes().size(), 0);
 }
 
 // At the program's start: the login dialog comes back with the server's
@@ -1155,16 +540,13 @@ void ServerTest::threeRefusalsFailTheOpening()
 void ServerTest::loginDialogShownAgainAfterRefusal()
 {
     const QString kind = QStringLiteral("postgresql");
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    ModalBoxAnswerer boxes;
+    OPEN_SERVER_CASE(db, kind);
     LoginDialogAnswerer dialog(true, {QStringLiteral("not-the-password"), db.password()});
 
     Tfrmtblcreate *form = nullptr;
     QVERIFY(application()->CreateForm(form));
-    seen(boxes.boxes());
-    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(describeBoxes(boxes.boxes())));
+    db.seen(db.boxes());
+    QVERIFY2(db.boxes().isEmpty(), qPrintable(describeBoxes(db.boxes())));
     QVERIFY(form);
     QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
     QCOMPARE(dialog.shown, 2);
@@ -1174,91 +556,80 @@ void ServerTest::loginDialogShownAgainAfterRefusal()
     form->hide();
 }
 
-void ServerTest::cancelledLogin_data()
+void ServerTest::cancelledLoginFailsTheConnection_data()
 {
     addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc")});
 }
 
-void ServerTest::cancelledLogin()
+void ServerTest::cancelledLoginFailsTheConnection()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt; // cancels
-    ModalBoxAnswerer boxes;
+    OPEN_SERVER_CASE(db, kind);
+    db.answerLogin({}); // cancels
 
     const auto error = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
-    seen(error);
+    db.seen(error);
     QVERIFY2(error, "the engine connected without a password");
     QCOMPARE(error->engineMessage(), QStringLiteral("login cancelled"));
     QCOMPARE(error->alias(), alias);
-    QCOMPARE(prompt.calls().size(), 1);
-    QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(db.loginPrompts().size(), 1);
+    QCOMPARE(db.boxes().size(), 0);
 }
 
-void ServerTest::cancelledLoginAtStart_data()
+void ServerTest::cancelledLoginAtStartFailsTheStart_data()
 {
     addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc")});
 }
 
-void ServerTest::cancelledLoginAtStart()
+void ServerTest::cancelledLoginAtStartFailsTheStart()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    ModalBoxAnswerer boxes;
+    OPEN_SERVER_CASE(db, kind);
     LoginDialogAnswerer dialog(false, QString());
 
     Tfrmtblcreate *form = nullptr;
     QVERIFY(!application()->CreateForm(form));
     QVERIFY(!form);
     QCOMPARE(dialog.shown, 1);
-    seen(boxes.boxes());
-    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
-    QCOMPARE(boxes.boxes().at(0).caption, QStringLiteral("Application Error"));
-    QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
-    QVERIFY2(boxes.boxes().at(0).text.contains(QLatin1String("login cancelled")), qPrintable(boxes.boxes().at(0).text));
+    db.seen(db.boxes());
+    QVERIFY2(db.boxes().size() == 1, qPrintable(describeBoxes(db.boxes())));
+    QCOMPARE(db.boxes().at(0).caption, QStringLiteral("Application Error"));
+    QCOMPARE(db.boxes().at(0).icon, QMessageBox::Critical);
+    QVERIFY2(db.boxes().at(0).text.contains(QLatin1String("login cancelled")), qPrintable(db.boxes().at(0).text));
 }
 
 // A password may hold anything a user can type, including what separates
 // the parts of a connection text (';', '=', quotes, braces, blanks).
-void ServerTest::passwordWithSeparators_data()
+void ServerTest::passwordWithSeparatorsGetsIn_data()
 {
     addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc")});
 }
 
-void ServerTest::passwordWithSeparators()
+void ServerTest::passwordWithSeparatorsGetsIn()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     const QString password = QStringLiteral(" pw;x=1 'q' \\b {c}} 비밀 ");
     RolePassword changed(m_server, password);
     QVERIFY2(changed.changed(), qPrintable(changed.error()));
-    PromptRecorder prompt({password});
-    ModalBoxAnswerer boxes;
+    db.answerLogin({password});
+    db.keepSecret(password); // no message may show it
 
-    std::unique_ptr<Tfrmtblcreate> form;
-    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
-    seen(startError);
-    QVERIFY2(!startError || !startError->message().contains(password), "the password appeared in a message");
-    QVERIFY2(!startError, qPrintable(describe(startError)));
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
+    QVERIFY(form);
     QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
-    QCOMPARE(prompt.calls().size(), 1);
-    QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(db.loginPrompts().size(), 1);
+    QCOMPARE(db.boxes().size(), 0);
 }
 
 // MariaDB: the password from the user's option file, as the client tools
 // take it; a file that anybody may change is ignored, as they ignore it.
-void ServerTest::optionFilePassword_data()
+void ServerTest::optionFilePasswordIsTakenUnlessOthersMayChangeIt_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("worldWritable");
     QTest::addColumn<int>("prompts");
-    const QString password = mariaDbServer().password();
+    const QString password = MariaDbTestServer::ofThisRun().password();
     QTest::newRow("client group") << QStringLiteral("[client]\npassword = %1\n").arg(password) << false << 0;
     QTest::newRow("quoted, last wins")
         << QStringLiteral("# mine\n[mysqld]\npassword=x\n[client-mariadb]\npassword=wrong\npassword=\"%1\"\n").arg(password)
@@ -1267,14 +638,12 @@ void ServerTest::optionFilePassword_data()
     QTest::newRow("world-writable") << QStringLiteral("[client]\npassword = %1\n").arg(password) << true << 1;
 }
 
-void ServerTest::optionFilePassword()
+void ServerTest::optionFilePasswordIsTakenUnlessOthersMayChangeIt()
 {
     QFETCH(QString, text);
     QFETCH(bool, worldWritable);
     QFETCH(int, prompts);
-    REQUIRE_KIND(QStringLiteral("mariadb"));
-    AliasDatabase db(QStringLiteral("mariadb"), m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, QStringLiteral("mariadb"));
     QFile file(QDir::homePath() + QStringLiteral("/.my.cnf"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
@@ -1282,108 +651,87 @@ void ServerTest::optionFilePassword()
     const auto remove = qScopeGuard([&file] { file.remove(); });
     QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                 | (worldWritable ? QFileDevice::WriteOther | QFileDevice::ReadOther : QFileDevice::Permissions())));
-    PromptRecorder prompt({db.password()});
 
     const auto error = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
-    seen(error);
+    db.seen(error);
     QVERIFY2(!error, qPrintable(describe(error)));
-    QCOMPARE(prompt.calls().size(), prompts);
+    QCOMPARE(db.loginPrompts().size(), prompts);
 }
 
 // A Hangul name with blanks around it: the blanks go, the name keeps its
 // characters on the way through the driver and back.
-void ServerTest::koreanTableName_data()
+void ServerTest::koreanNameKeepsItsCharactersAndLosesItsBlanks_data()
 {
     addDriverRows(allEnginePaths());
 }
 
-void ServerTest::koreanTableName()
+void ServerTest::koreanNameKeepsItsCharactersAndLosesItsBlanks()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({db.password()});
-    ModalBoxAnswerer boxes;
-    std::unique_ptr<Tfrmtblcreate> form;
-    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
-    seen(startError);
-    QVERIFY2(!startError, qPrintable(describe(startError)));
+    OPEN_SERVER_CASE(db, kind);
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
+    QVERIFY(form);
 
     const QString name = QStringLiteral("성적표 2학기");
     form->Edit1->setText(QStringLiteral("  ") + name + QStringLiteral(" "));
     QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
-    seen(boxes.boxes());
-    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
-    QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::NoIcon);
+    db.seen(db.boxes());
+    QVERIFY2(db.boxes().size() == 1, qPrintable(describeBoxes(db.boxes())));
+    QCOMPARE(db.boxes().at(0).icon, QMessageBox::NoIcon);
     QVERIFY(db.tableExists(name));
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(name)), demoJoinRows);
     QCOMPARE(form->Query1->KnownRowCount(), demoJoinRows);
     QVERIFY(!form->Query1->Value(0, 1).toString().trimmed().isEmpty());
 
-    boxes.clear();
-    boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+    db.boxAnswerer().plan(BoxAnswer::press(QMessageBox::Yes));
     form->Edit2->setText(name);
-    QTest::mouseClick(form->btntbldelete, Qt::LeftButton);
-    seen(boxes.boxes());
-    QVERIFY2(boxes.boxes().size() == 2, qPrintable(describeBoxes(boxes.boxes())));
-    QCOMPARE(boxes.boxes().at(1).text, name + QStringLiteral("테이블이 삭제되었다"));
+    db.click(form->btntbldelete);
+    QVERIFY2(db.boxes().size() == 2, qPrintable(describeBoxes(db.boxes())));
+    QCOMPARE(db.boxes().at(1).text, name + QStringLiteral("테이블이 삭제되었다"));
     QVERIFY(!db.tableExists(name));
 }
 
 // Names that look like SQL, quotes and comment marks: each names exactly one
 // table on every engine path, and an error about one is read to its end.
-void ServerTest::hostileNames_data()
+void ServerTest::hostileNameNamesExactlyOneTable_data()
 {
     addDriverRows(allEnginePaths());
 }
 
-void ServerTest::hostileNames()
+void ServerTest::hostileNameNamesExactlyOneTable()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({db.password()});
-    ModalBoxAnswerer boxes;
-    std::unique_ptr<Tfrmtblcreate> form;
-    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
-    seen(startError);
-    QVERIFY2(!startError, qPrintable(describe(startError)));
+    OPEN_SERVER_CASE(db, kind);
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
+    QVERIFY(form);
     const qint64 tablesAtStart = db.tableCount();
 
     const QStringList names{QStringLiteral("a\"b"), QStringLiteral("x\";DROP TABLE student;--"),
                             QStringLiteral("t/*c*/ -- d"), QStringLiteral("'q'"), QStringLiteral("back`tick"),
                             QStringLiteral("성적 \"표\"")};
     for (const QString &name : names) {
-        boxes.clear();
         form->Edit1->setText(name);
-        QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
-        seen(boxes.boxes());
-        QVERIFY2(boxes.boxes().size() == 1, qPrintable(name + QLatin1Char('\n') + describeBoxes(boxes.boxes())));
-        QCOMPARE(boxes.boxes().at(0).text, name + QStringLiteral(" 테이블이 생성되었습니다"));
+        db.click(form->btntblcreate);
+        QVERIFY2(db.boxes().size() == 1, qPrintable(name + QLatin1Char('\n') + describeBoxes(db.boxes())));
+        QCOMPARE(db.boxes().at(0).text, name + QStringLiteral(" 테이블이 생성되었습니다"));
         QVERIFY2(db.tableExists(name), qPrintable(name));
         QCOMPARE(db.tableCount(), tablesAtStart + 1);
         QCOMPARE(form->Query1->KnownRowCount(), demoJoinRows);
 
         // The same name again: the server's refusal, whole and nothing after it.
-        boxes.clear();
         form->Edit1->setText(name);
-        QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
-        seen(boxes.boxes());
-        QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
-        const QString refusal = boxes.boxes().at(0).text;
-        QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
+        db.click(form->btntblcreate);
+        QVERIFY2(db.boxes().size() == 1, qPrintable(describeBoxes(db.boxes())));
+        const QString refusal = db.boxes().at(0).text;
+        QCOMPARE(db.boxes().at(0).icon, QMessageBox::Critical);
         QVERIFY2(refusal.contains(QLatin1String("already exists")), qPrintable(refusal));
         QVERIFY2(!refusal.contains(QChar(0)) && !refusal.contains(QChar(QChar::ReplacementCharacter)),
                  qPrintable(refusal.toUtf8().toHex()));
 
-        boxes.clear();
-        boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+        db.boxAnswerer().plan(BoxAnswer::press(QMessageBox::Yes));
         form->Edit2->setText(name);
-        QTest::mouseClick(form->btntbldelete, Qt::LeftButton);
-        seen(boxes.boxes());
-        QVERIFY2(boxes.boxes().size() == 2, qPrintable(describeBoxes(boxes.boxes())));
+        db.click(form->btntbldelete);
+        QVERIFY2(db.boxes().size() == 2, qPrintable(describeBoxes(db.boxes())));
         QVERIFY2(!db.tableExists(name), qPrintable(name));
         QCOMPARE(db.tableCount(), tablesAtStart);
     }
@@ -1392,7 +740,7 @@ void ServerTest::hostileNames()
 
 // Every session gets its server's settings, natively and through ODBC, and
 // again after the connection was made anew.
-void ServerTest::sessionSettings_data()
+void ServerTest::everySessionGetsItsServersSettings_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("query");
@@ -1405,15 +753,12 @@ void ServerTest::sessionSettings_data()
     QTest::newRow("odbc-mariadb") << QStringLiteral("odbc-mariadb") << sqlMode << QStringLiteral("1");
 }
 
-void ServerTest::sessionSettings()
+void ServerTest::everySessionGetsItsServersSettings()
 {
     QFETCH(QString, kind);
     QFETCH(QString, query);
     QFETCH(QString, expected);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({db.password()});
+    OPEN_SERVER_CASE(db, kind);
     auto setting = [&] {
         QString value;
         const auto error = dbErrorFrom([&] {
@@ -1421,12 +766,12 @@ void ServerTest::sessionSettings()
             if (result.next())
                 value = result.value(0).toString();
         });
-        seen(error);
+        db.seen(error);
         return error ? describe(error) : value;
     };
     QCOMPARE(setting(), expected);
     QString controlError;
-    QVERIFY2(controlServerOf(kind, QStringLiteral("restart"), &controlError), qPrintable(controlError));
+    QVERIFY2(db.controlServer(QStringLiteral("restart"), &controlError), qPrintable(controlError));
     QString afterRestart = setting(); // may meet the dropped connection first
     if (afterRestart != expected)
         afterRestart = setting();
@@ -1461,19 +806,15 @@ void ServerTest::percentInNameShowsItsOwnTable()
 {
     QFETCH(QString, kind);
     QFETCH(QString, name);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     db.exec(QStringLiteral("CREATE TABLE t256 (decoy integer); INSERT INTO t256 VALUES (1);"
                            "CREATE TABLE \"%1 %2 %3\" (decoy integer); CREATE TABLE \"256\" (decoy integer)"));
     const qint64 tablesBefore = db.tableCount();
-    PromptRecorder prompt({m_server.password()});
-    ModalBoxAnswerer boxes;
-    const std::unique_ptr<Tfrmtblcreate> form = startWindow();
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
     QVERIFY(form);
 
     form->Edit1->setText(name);
-    QList<RecordedBox> shown = click(boxes, form->btntblcreate);
+    QList<RecordedBox> shown = db.click(form->btntblcreate);
     QVERIFY2(shown.size() == 1, qPrintable(describeBoxes(shown)));
     QCOMPARE(shown.at(0).text, name + QStringLiteral(" 테이블이 생성되었습니다"));
     QVERIFY(db.tableExists(name));
@@ -1483,9 +824,9 @@ void ServerTest::percentInNameShowsItsOwnTable()
     form->Query1->Last();
     QCOMPARE(form->Query1->RecNo(), demoJoinRows - 1);
 
-    boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+    db.boxAnswerer().plan(BoxAnswer::press(QMessageBox::Yes));
     form->Edit2->setText(name);
-    shown = click(boxes, form->btntbldelete);
+    shown = db.click(form->btntbldelete);
     QVERIFY2(shown.size() == 2, qPrintable(describeBoxes(shown)));
     QCOMPARE(shown.at(1).text, name + QStringLiteral("테이블이 삭제되었다"));
     QVERIFY(!db.tableExists(name));
@@ -1505,12 +846,8 @@ void ServerTest::nameLongerThanTheServerKeeps_data()
 void ServerTest::nameLongerThanTheServerKeeps()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({m_server.password()});
-    ModalBoxAnswerer boxes;
-    const std::unique_ptr<Tfrmtblcreate> form = startWindow();
+    OPEN_SERVER_CASE(db, kind);
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
     QVERIFY(form);
     const QString longest = QString(21, QChar(0xD559)); // 학 x 21: 63 bytes in UTF-8
     const QString a = longest + QStringLiteral("_2023년_1학기_성적");
@@ -1519,13 +856,13 @@ void ServerTest::nameLongerThanTheServerKeeps()
 
     // 63 bytes still fit.
     form->Edit1->setText(longest);
-    QList<RecordedBox> shown = click(boxes, form->btntblcreate);
+    QList<RecordedBox> shown = db.click(form->btntblcreate);
     QVERIFY2(shown.size() == 1 && shown.at(0).icon == QMessageBox::NoIcon, qPrintable(describeBoxes(shown)));
     QVERIFY(db.tableExists(longest));
     const qint64 tables = db.tableCount();
 
     form->Edit1->setText(a);
-    shown = click(boxes, form->btntblcreate);
+    shown = db.click(form->btntblcreate);
     QVERIFY2(shown.size() == 1, qPrintable(describeBoxes(shown)));
     if (!db.onServer()) {
         QCOMPARE(shown.at(0).text, a + QStringLiteral(" 테이블이 생성되었습니다"));
@@ -1541,9 +878,9 @@ void ServerTest::nameLongerThanTheServerKeeps()
     QVERIFY(!form->Query1->Active());
 
     // Deleting B must not drop the table of its first 63 bytes.
-    boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+    db.boxAnswerer().plan(BoxAnswer::press(QMessageBox::Yes));
     form->Edit2->setText(b);
-    shown = click(boxes, form->btntbldelete);
+    shown = db.click(form->btntbldelete);
     QVERIFY2(shown.size() == 2, qPrintable(describeBoxes(shown)));
     QCOMPARE(shown.at(1).icon, QMessageBox::Critical);
     QVERIFY2(shown.at(1).text.contains(QStringLiteral("bytes long")), qPrintable(shown.at(1).text));
@@ -1564,20 +901,16 @@ void ServerTest::catalogNamesNameTheUsersTable()
 {
     QFETCH(QString, kind);
     QFETCH(QString, name);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     const QString catalogRows = QStringLiteral("SELECT count(*) FROM pg_catalog.%1").arg(name);
     const qint64 catalogBefore = db.count(catalogRows);
     QVERIFY(catalogBefore > 0);
-    PromptRecorder prompt({m_server.password()});
-    ModalBoxAnswerer boxes;
-    const std::unique_ptr<Tfrmtblcreate> form = startWindow();
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
     QVERIFY(form);
     QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
 
     form->Edit1->setText(name);
-    QList<RecordedBox> shown = click(boxes, form->btntblcreate);
+    QList<RecordedBox> shown = db.click(form->btntblcreate);
     QVERIFY2(shown.size() == 1, qPrintable(describeBoxes(shown)));
     QCOMPARE(shown.at(0).text, name + QStringLiteral(" 테이블이 생성되었습니다"));
     QVERIFY(db.tableExists(name));
@@ -1587,9 +920,9 @@ void ServerTest::catalogNamesNameTheUsersTable()
     QCOMPARE(form->Query1->RecNo(), demoJoinRows - 1);
 
     for (int drop = 0; drop < 2; ++drop) {
-        boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+        db.boxAnswerer().plan(BoxAnswer::press(QMessageBox::Yes));
         form->Edit2->setText(name);
-        shown = click(boxes, form->btntbldelete);
+        shown = db.click(form->btntbldelete);
         QVERIFY2(shown.size() == 2, qPrintable(describeBoxes(shown)));
         if (drop == 0) {
             QCOMPARE(shown.at(1).text, name + QStringLiteral("테이블이 삭제되었다"));
@@ -1630,17 +963,13 @@ void ServerTest::unpassableCharactersRefused()
     QFETCH(QString, kind);
     QFETCH(QString, name);
     QFETCH(QString, complaint);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     const qint64 tables = db.tableCount();
-    PromptRecorder prompt({m_server.password()});
-    ModalBoxAnswerer boxes;
-    const std::unique_ptr<Tfrmtblcreate> form = startWindow();
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
     QVERIFY(form);
 
     form->Edit1->setText(name);
-    QList<RecordedBox> shown = click(boxes, form->btntblcreate);
+    QList<RecordedBox> shown = db.click(form->btntblcreate);
     QVERIFY2(shown.size() == 1, qPrintable(describeBoxes(shown)));
     QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
     QVERIFY2(shown.at(0).text.contains(QStringLiteral("the name \"")) && shown.at(0).text.contains(complaint),
@@ -1648,9 +977,9 @@ void ServerTest::unpassableCharactersRefused()
     QCOMPARE(db.tableCount(), tables);
     QCOMPARE(form->Edit1->Text(), name);
 
-    boxes.plan(BoxAnswer::press(QMessageBox::Yes));
+    db.boxAnswerer().plan(BoxAnswer::press(QMessageBox::Yes));
     form->Edit2->setText(name);
-    shown = click(boxes, form->btntbldelete);
+    shown = db.click(form->btntbldelete);
     QVERIFY2(shown.size() == 2, qPrintable(describeBoxes(shown)));
     QVERIFY2(shown.at(1).text.contains(complaint), qPrintable(shown.at(1).text));
     QCOMPARE(db.tableCount(), tables);
@@ -1666,13 +995,9 @@ void ServerTest::pastedLongNameReachesTheEngineWhole_data()
 void ServerTest::pastedLongNameReachesTheEngineWhole()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     const qint64 tables = db.tableCount();
-    PromptRecorder prompt({m_server.password()});
-    ModalBoxAnswerer boxes;
-    const std::unique_ptr<Tfrmtblcreate> form = startWindow();
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
     QVERIFY(form);
 
     QString name;
@@ -1684,7 +1009,7 @@ void ServerTest::pastedLongNameReachesTheEngineWhole()
     form->Edit1->paste();
     QCOMPARE(form->Edit1->Text().size(), name.size());
 
-    QList<RecordedBox> shown = click(boxes, form->btntblcreate);
+    QList<RecordedBox> shown = db.click(form->btntblcreate);
     QVERIFY2(shown.size() == 1, qPrintable(describeBoxes(shown)));
     if (db.onServer()) {
         QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
@@ -1705,53 +1030,30 @@ void ServerTest::noticesStayOffStandardError_data()
     addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket")});
 }
 
-namespace {
-// Everything written to standard error (file descriptor 2) while `work` runs.
-template <class Work>
-QByteArray standardErrorOf(Work work)
-{
-    QTemporaryFile capture;
-    if (!capture.open())
-        return QByteArrayLiteral("cannot capture standard error");
-    fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(capture.handle(), STDERR_FILENO);
-    work();
-    fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    capture.seek(0);
-    return capture.readAll();
-}
-} // namespace
-
 // The server's notices never reach standard error; a notice sent with a
 // failure is part of that failure's message.
 void ServerTest::noticesStayOffStandardError()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({m_server.password()});
+    OPEN_SERVER_CASE(db, kind);
     Connection &connection = ConnectionRegistry::connectionFor(alias);
     const QString reason = QStringLiteral("the reason 이유");
 
     std::optional<DbError> error;
-    const QByteArray written = standardErrorOf([&] {
-        for (const bool withProgress : {false, true}) {
-            ConnectionRegistry::setStatementProgress(withProgress ? std::function<void()>([] {}) : nullptr);
-            connection.execute(QStringLiteral("DROP TABLE IF EXISTS \"no such table\""));
-            connection.execute(QStringLiteral("DO $$BEGIN RAISE WARNING 'a warning nobody needs'; END$$"));
-            error = dbErrorFrom([&] {
-                connection.execute(
-                    QStringLiteral("DO $$BEGIN RAISE NOTICE '%1'; RAISE EXCEPTION 'the failure'; END$$").arg(reason));
-            });
-            seen(error);
-            if (!error || !error->engineMessage().contains(reason))
-                break;
-        }
-    });
+    StandardErrorCapture standardError;
+    for (const bool withProgress : {false, true}) {
+        ConnectionRegistry::setStatementProgress(withProgress ? std::function<void()>([] {}) : nullptr);
+        connection.execute(QStringLiteral("DROP TABLE IF EXISTS \"no such table\""));
+        connection.execute(QStringLiteral("DO $$BEGIN RAISE WARNING 'a warning nobody needs'; END$$"));
+        error = dbErrorFrom([&] {
+            connection.execute(
+                QStringLiteral("DO $$BEGIN RAISE NOTICE '%1'; RAISE EXCEPTION 'the failure'; END$$").arg(reason));
+        });
+        db.seen(error);
+        if (!error || !error->engineMessage().contains(reason))
+            break;
+    }
+    const QByteArray written = standardError.finish();
     ConnectionRegistry::setStatementProgress([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     QVERIFY2(written.isEmpty(), written.constData());
     QVERIFY2(error, "the failing statement did not fail");
@@ -1763,31 +1065,25 @@ void ServerTest::noticesStayOffStandardError()
 // ---------------------------------------------------------------------------
 // A server that goes away.
 
-void ServerTest::lostConnectionBetweenCommands_data()
+void ServerTest::commandAfterALostConnectionFailsAndTheNextConnects_data()
 {
     addDriverRows({QStringLiteral("postgresql"), QStringLiteral("postgresql-socket"), QStringLiteral("odbc"),
                    QStringLiteral("mariadb"), QStringLiteral("odbc-mariadb")});
 }
 
-void ServerTest::lostConnectionBetweenCommands()
+void ServerTest::commandAfterALostConnectionFailsAndTheNextConnects()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({db.password()});
-    ModalBoxAnswerer boxes;
-    std::unique_ptr<Tfrmtblcreate> form;
-    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
-    seen(startError);
-    QVERIFY2(!startError, qPrintable(describe(startError)));
-    QCOMPARE(prompt.calls().size(), 1);
+    OPEN_SERVER_CASE(db, kind);
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
+    QVERIFY(form);
+    QCOMPARE(db.loginPrompts().size(), 1);
     // No open result: its snapshot would meet the dropped connection first
-    // (see resultOpenAcrossRestart).
+    // (see commandAfterARestartClosesTheOpenResultAndWorks).
     form->Query1->Close();
 
     QString controlError;
-    QVERIFY2(controlServerOf(kind, QStringLiteral("restart"), &controlError), qPrintable(controlError));
+    QVERIFY2(db.controlServer(QStringLiteral("restart"), &controlError), qPrintable(controlError));
 
     // The first command after the restart meets the dropped connection: it
     // fails cleanly with the server's word for it, reported by the top-level box.
@@ -1795,10 +1091,10 @@ void ServerTest::lostConnectionBetweenCommands()
     timer.start();
     form->Edit1->setText(QStringLiteral("After_Restart"));
     QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
-    seen(boxes.boxes());
+    db.seen(db.boxes());
     QVERIFY2(timer.elapsed() < 60000, "the command after the restart took more than a minute");
-    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
-    const RecordedBox failure = boxes.boxes().at(0);
+    QVERIFY2(db.boxes().size() == 1, qPrintable(describeBoxes(db.boxes())));
+    const RecordedBox failure = db.boxes().at(0);
     qInfo("%s: first command after the restart: %s", qPrintable(kind), qPrintable(failure.text));
     if (kind == QLatin1String("odbc-mariadb")) {
         // MariaDB's ODBC driver answers SQL_ATTR_CONNECTION_DEAD with a round
@@ -1806,7 +1102,7 @@ void ServerTest::lostConnectionBetweenCommands()
         // settings come with it (the delimited name is a name).
         QCOMPARE(failure.text, QStringLiteral("After_Restart 테이블이 생성되었습니다"));
         QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"After_Restart\"")), demoJoinRows);
-        QCOMPARE(prompt.calls().size(), 2);
+        QCOMPARE(db.loginPrompts().size(), 2);
         return;
     }
     QCOMPARE(failure.caption, ErrorText::Title());
@@ -1818,13 +1114,11 @@ void ServerTest::lostConnectionBetweenCommands()
     QCOMPARE(form->Edit1->Text(), QStringLiteral("After_Restart"));
 
     // The next one connects again (asking for the password again) and works.
-    boxes.clear();
-    QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
-    seen(boxes.boxes());
-    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
-    QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("After_Restart 테이블이 생성되었습니다"));
+    db.click(form->btntblcreate);
+    QVERIFY2(db.boxes().size() == 1, qPrintable(describeBoxes(db.boxes())));
+    QCOMPARE(db.boxes().at(0).text, QStringLiteral("After_Restart 테이블이 생성되었습니다"));
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"After_Restart\"")), demoJoinRows);
-    QCOMPARE(prompt.calls().size(), 2);
+    QCOMPARE(db.loginPrompts().size(), 2);
     QCOMPARE(form->Query1->KnownRowCount(), demoJoinRows);
 }
 
@@ -1832,49 +1126,37 @@ void ServerTest::lostConnectionBetweenCommands()
 // The command closes it first; ending the snapshot meets the dropped
 // connection, which costs nothing (its transaction is gone with it), and the
 // command itself connects again and works.
-void ServerTest::resultOpenAcrossRestart()
+void ServerTest::commandAfterARestartClosesTheOpenResultAndWorks()
 {
-    REQUIRE_KIND(QStringLiteral("postgresql"));
-    AliasDatabase db(QStringLiteral("postgresql"), m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({m_server.password(), m_server.password()});
-    ModalBoxAnswerer boxes;
-    std::unique_ptr<Tfrmtblcreate> form;
-    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
-    seen(startError);
-    QVERIFY2(!startError, qPrintable(describe(startError)));
+    OPEN_SERVER_CASE(db, QStringLiteral("postgresql"));
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
+    QVERIFY(form);
     QVERIFY(form->Query1->Active());
 
     QString controlError;
-    QVERIFY2(m_server.control(QStringLiteral("restart"), &controlError), qPrintable(controlError));
+    QVERIFY2(db.controlServer(QStringLiteral("restart"), &controlError), qPrintable(controlError));
     form->Edit1->setText(QStringLiteral("After_Restart"));
     QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
-    seen(boxes.boxes());
-    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
-    QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("After_Restart 테이블이 생성되었습니다"));
+    db.seen(db.boxes());
+    QVERIFY2(db.boxes().size() == 1, qPrintable(describeBoxes(db.boxes())));
+    QCOMPARE(db.boxes().at(0).text, QStringLiteral("After_Restart 테이블이 생성되었습니다"));
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM \"After_Restart\"")), demoJoinRows);
-    QCOMPARE(prompt.calls().size(), 2);
+    QCOMPARE(db.loginPrompts().size(), 2);
 }
 
-void ServerTest::gridPageAfterRestart_data()
+void ServerTest::gridPageAfterARestartFailsOnceThenReadsOn_data()
 {
     addDriverRows({QStringLiteral("postgresql"), QStringLiteral("odbc")});
 }
 
-void ServerTest::gridPageAfterRestart()
+void ServerTest::gridPageAfterARestartFailsOnceThenReadsOn()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     db.exec(QStringLiteral("CREATE TABLE numbers AS SELECT g AS n, 'row ' || g AS label FROM generate_series(1, 3000) AS g"));
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM numbers")), qint64(3000));
-    PromptRecorder prompt({m_server.password()});
-    ModalBoxAnswerer boxes;
-    std::unique_ptr<Tfrmtblcreate> form;
-    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
-    seen(startError);
-    QVERIFY2(!startError, qPrintable(describe(startError)));
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
+    QVERIFY(form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
@@ -1885,39 +1167,39 @@ void ServerTest::gridPageAfterRestart()
     QVERIFY(!form->Query1->RowCountComplete());
 
     QString controlError;
-    QVERIFY2(m_server.control(QStringLiteral("restart"), &controlError), qPrintable(controlError));
+    QVERIFY2(db.controlServer(QStringLiteral("restart"), &controlError), qPrintable(controlError));
 
     // Scrolling to the end of what is known reads the next pages: on the
     // dropped connection that fails, is reported, and nothing breaks.
     QScrollBar *scrollBar = form->DBGrid1->verticalScrollBar();
     scrollBar->setValue(scrollBar->maximum());
     QCoreApplication::processEvents();
-    seen(boxes.boxes());
-    qInfo("%s: page read after the restart: %s", qPrintable(kind), qPrintable(describeBoxes(boxes.boxes())));
-    QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
-    QCOMPARE(boxes.boxes().at(0).caption, ErrorText::Title());
-    QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
-    QVERIFY2(boxes.boxes().at(0).text.contains(QLatin1String("connection"), Qt::CaseInsensitive),
-             qPrintable(boxes.boxes().at(0).text));
+    db.seen(db.boxes());
+    qInfo("%s: page read after the restart: %s", qPrintable(kind), qPrintable(describeBoxes(db.boxes())));
+    QVERIFY2(db.boxes().size() == 1, qPrintable(describeBoxes(db.boxes())));
+    QCOMPARE(db.boxes().at(0).caption, ErrorText::Title());
+    QCOMPARE(db.boxes().at(0).icon, QMessageBox::Critical);
+    QVERIFY2(db.boxes().at(0).text.contains(QLatin1String("connection"), Qt::CaseInsensitive),
+             qPrintable(db.boxes().at(0).text));
     QCOMPARE(form->Query1->KnownRowCount(), qint64(TQuery::OpenRows));
 
     // Reading on works again: the engine connects anew.
-    boxes.clear();
+    db.boxAnswerer().clear();
     QVERIFY(form->Query1->Active());
     scrollBar->setValue(0);
     scrollBar->setValue(scrollBar->maximum());
     QCoreApplication::processEvents();
-    seen(boxes.boxes());
-    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(describeBoxes(boxes.boxes())));
+    db.seen(db.boxes());
+    QVERIFY2(db.boxes().isEmpty(), qPrintable(describeBoxes(db.boxes())));
     QVERIFY(form->Query1->KnownRowCount() > qint64(TQuery::OpenRows));
     QCOMPARE(form->Query1->Value(TQuery::OpenRows + 10, 0).toLongLong(), qint64(TQuery::OpenRows + 11));
     QTest::mouseClick(form->DBNavigator1->button(TDBNavigator::nbLast), Qt::LeftButton);
     QCOMPARE(form->Query1->RecNo(), qint64(2999));
     QCOMPARE(form->Query1->Value(2999, 1).toString(), QStringLiteral("row 3000"));
-    QCOMPARE(prompt.calls().size(), 2);
+    QCOMPARE(db.loginPrompts().size(), 2);
 }
 
-void ServerTest::serverStoppedAtStart_data()
+void ServerTest::stoppedServerFailsTheStartInOneBox_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("options");
@@ -1926,15 +1208,11 @@ void ServerTest::serverStoppedAtStart_data()
     QTest::newRow("odbc") << QStringLiteral("odbc") << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=3");
 }
 
-void ServerTest::serverStoppedAtStart()
+void ServerTest::stoppedServerFailsTheStartInOneBox()
 {
     QFETCH(QString, kind);
     QFETCH(QString, options);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server, options);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({m_server.password()});
-    ModalBoxAnswerer boxes;
+    OPEN_SERVER_CASE(db, kind, options);
     {
         ServerStopped stopped(m_server);
         QVERIFY2(stopped.stopped(), qPrintable(stopped.error()));
@@ -1942,7 +1220,7 @@ void ServerTest::serverStoppedAtStart()
         QElapsedTimer timer;
         timer.start();
         const auto error = dbErrorFrom([] { Tfrmtblcreate form; });
-        seen(error);
+        db.seen(error);
         QVERIFY2(timer.elapsed() < 30000, "connecting to a stopped server took 30 seconds or more");
         QVERIFY2(error, "the window opened without a server");
         qInfo("%s: with the server stopped: %s", qPrintable(kind), qPrintable(error->engineMessage()));
@@ -1955,23 +1233,21 @@ void ServerTest::serverStoppedAtStart()
         QVERIFY(!application()->CreateForm(form));
         QVERIFY2(timer.elapsed() < 30000, "connecting to a stopped server took 30 seconds or more");
         QVERIFY(!form);
-        seen(boxes.boxes());
-        QVERIFY2(boxes.boxes().size() == 1, qPrintable(describeBoxes(boxes.boxes())));
-        QCOMPARE(boxes.boxes().at(0).caption, QStringLiteral("Application Error"));
-        QCOMPARE(boxes.boxes().at(0).icon, QMessageBox::Critical);
-        QVERIFY2(boxes.boxes().at(0).text.contains(error->engineMessage().section(QLatin1Char('\n'), 0, 0)),
-                 qPrintable(boxes.boxes().at(0).text));
-        QCOMPARE(prompt.calls().size(), 0); // the server never asked for a password
+        db.seen(db.boxes());
+        QVERIFY2(db.boxes().size() == 1, qPrintable(describeBoxes(db.boxes())));
+        QCOMPARE(db.boxes().at(0).caption, QStringLiteral("Application Error"));
+        QCOMPARE(db.boxes().at(0).icon, QMessageBox::Critical);
+        QVERIFY2(db.boxes().at(0).text.contains(error->engineMessage().section(QLatin1Char('\n'), 0, 0)),
+                 qPrintable(db.boxes().at(0).text));
+        QCOMPARE(db.loginPrompts().size(), 0); // the server never asked for a password
     }
 
     // Started again, the same alias works.
-    boxes.clear();
-    std::unique_ptr<Tfrmtblcreate> form;
-    const auto startError = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
-    seen(startError);
-    QVERIFY2(!startError, qPrintable(describe(startError)));
+    db.boxAnswerer().clear();
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
+    QVERIFY(form);
     QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
-    QCOMPARE(prompt.calls().size(), 1);
+    QCOMPARE(db.loginPrompts().size(), 1);
 }
 
 // A host that takes the connection but never answers, like a server that
@@ -1993,7 +1269,6 @@ void ServerTest::silentServerTimesOut()
 {
     QFETCH(QString, kind);
     QFETCH(QString, options);
-    REQUIRE_KIND(kind);
     QTcpServer silent; // listens, so the kernel completes the handshake; nobody ever reads or answers
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     const bool fromEnvironment = QByteArray(QTest::currentDataTag()) == "postgresql-pgconnect-timeout";
@@ -2003,16 +1278,13 @@ void ServerTest::silentServerTimesOut()
         if (fromEnvironment)
             qunsetenv("PGCONNECT_TIMEOUT");
     });
-    AliasDatabase db(kind, m_server, options, silent.serverPort());
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({m_server.password()});
-    ModalBoxAnswerer boxes;
+    OPEN_SERVER_CASE(db, kind, options, silent.serverPort());
 
     QElapsedTimer timer;
     timer.start();
     const auto error = dbErrorFrom([] { Tfrmtblcreate form; });
     const qint64 elapsed = timer.elapsed();
-    seen(error);
+    db.seen(error);
     QVERIFY2(elapsed < 30000, qPrintable(QStringLiteral("the window waited %1 ms for a silent server").arg(elapsed)));
     QVERIFY2(error, "the window opened on a server that never answered");
     qInfo("%s: a silent server, after %lld ms: %s", qPrintable(QTest::currentDataTag()), elapsed,
@@ -2023,32 +1295,30 @@ void ServerTest::silentServerTimesOut()
                  || (kind == QLatin1String("mariadb")
                      && error->engineMessage().contains(QLatin1String("reading initial communication packet"))),
              qPrintable(error->message()));
-    QCOMPARE(prompt.calls().size(), 0);
-    QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(db.loginPrompts().size(), 0);
+    QCOMPARE(db.boxes().size(), 0);
 }
 
 // ---------------------------------------------------------------------------
 // Several clients at once, each a process with a connection of its own.
 
-void ServerTest::fourClientsAtOnce_data()
+void ServerTest::fourClientsWorkAtOnce_data()
 {
     addDriverRows({QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")});
 }
 
-void ServerTest::fourClientsAtOnce()
+void ServerTest::fourClientsWorkAtOnce()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     const qint64 tablesAtStart = db.tableCount();
     const int rounds = 5;
-    const QString password = db.onServer() ? m_server.password() : QString();
+    const QString password = db.password();
 
     std::vector<std::unique_ptr<ClientProcess>> clients;
     for (int number = 1; number <= 4; ++number)
         clients.push_back(std::make_unique<ClientProcess>(db.configPath(), QStringLiteral("cycle"),
-                                                   QStringLiteral("Client_%1").arg(number), rounds, password));
+                                                          QStringLiteral("Client_%1").arg(number), rounds, password));
     for (auto &client : clients) {
         QVERIFY2(client->waitForLine(QStringLiteral("READY"), 60000), qPrintable(client->describe()));
         QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(client->processId()));
@@ -2059,7 +1329,7 @@ void ServerTest::fourClientsAtOnce()
         client->go();
     for (auto &client : clients) {
         QVERIFY2(client->finish(180000), qPrintable(client->describe()));
-        seen(client->describe());
+        db.seen(client->describe());
         QVERIFY2(client->exitCode() == 0, qPrintable(client->describe()));
         QStringList expected;
         for (int round = 1; round <= rounds; ++round)
@@ -2069,19 +1339,17 @@ void ServerTest::fourClientsAtOnce()
     QCOMPARE(db.tableCount(), tablesAtStart);
 }
 
-void ServerTest::sameNameAtOnce_data()
+void ServerTest::sameNameAtOnceMakesOneTable_data()
 {
     addDriverRows({QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")});
 }
 
-void ServerTest::sameNameAtOnce()
+void ServerTest::sameNameAtOnceMakesOneTable()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     const qint64 tablesAtStart = db.tableCount();
-    const QString password = db.onServer() ? m_server.password() : QString();
+    const QString password = db.password();
 
     const int attempts = 3;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
@@ -2094,8 +1362,8 @@ void ServerTest::sameNameAtOnce()
         second.go();
         QVERIFY2(first.finish(120000), qPrintable(first.describe()));
         QVERIFY2(second.finish(120000), qPrintable(second.describe()));
-        seen(first.describe());
-        seen(second.describe());
+        db.seen(first.describe());
+        db.seen(second.describe());
 
         // Exactly one made the table; the other was refused by the database.
         ClientProcess &winner = first.exitCode() == 0 ? first : second;
@@ -2120,28 +1388,20 @@ void ServerTest::sameNameAtOnce()
 // The run's ODBC data source exactly as configured: its name is the alias's
 // database, and it holds no password.
 
-void ServerTest::odbcDataSourceAsConfigured()
+void ServerTest::configuredOdbcDataSourceOpensAndCounts()
 {
-    REQUIRE_KIND(QStringLiteral("odbc"));
-    QTemporaryDir folder;
-    const QString configPath = folder.filePath(QStringLiteral("aliases.ini"));
-    {
-        QFile file(configPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[haksa]\ndriver = odbc\ndatabase = %1\n").arg(m_server.odbcDataSource()).toUtf8());
-    }
-    AliasConfig::setConfigFileOverride(configPath);
-    PromptRecorder prompt({m_server.password()});
-    ModalBoxAnswerer boxes;
+    OPEN_SERVER_CASE(db, QStringLiteral("odbc"));
+    db.writeAliases(QStringLiteral("[haksa]\ndriver = odbc\ndatabase = %1\n").arg(m_server.odbcDataSource()));
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
 
     // The result is larger than a page, and ODBC reports no result size:
     // the navigator's Last asks the engine to count.
     Navigated navigated(QStringLiteral("SELECT g, 'row ' || g AS label FROM generate_series(1, 1000) AS g ORDER BY g"));
     const auto error = dbErrorFrom([&] { navigated.query.Open(); });
-    seen(error);
+    db.seen(error);
     QVERIFY2(!error, qPrintable(describe(error)));
-    QCOMPARE(prompt.calls().size(), 1);
-    QCOMPARE(prompt.calls().at(0).alias, alias);
+    QCOMPARE(db.loginPrompts().size(), 1);
+    QCOMPARE(db.loginPrompts().at(0).alias, alias);
     QVERIFY(!QSqlDatabase::database(QStringLiteral("dbengine:") + alias, false).driver()->hasFeature(QSqlDriver::QuerySize));
     QCOMPARE(navigated.query.KnownRowCount(), qint64(TQuery::OpenRows));
     QVERIFY(!navigated.query.RowCountComplete());
@@ -2149,8 +1409,8 @@ void ServerTest::odbcDataSourceAsConfigured()
     QToolButton *last = navigated.navigator.button(TDBNavigator::nbLast);
     QVERIFY(last->isEnabled());
     last->click();
-    seen(boxes.boxes());
-    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(describeBoxes(boxes.boxes())));
+    db.seen(db.boxes());
+    QVERIFY2(db.boxes().isEmpty(), qPrintable(describeBoxes(db.boxes())));
     QCOMPARE(navigated.query.RecNo(), qint64(999));
     QVERIFY(navigated.query.Eof());
     QCOMPARE(navigated.query.KnownRowCount(), qint64(1000));
@@ -2160,7 +1420,7 @@ void ServerTest::odbcDataSourceAsConfigured()
     navigated.navigator.button(TDBNavigator::nbFirst)->click();
     QCOMPARE(navigated.query.RecNo(), qint64(0));
     QCOMPARE(navigated.query.Value(0, 1).toString(), QStringLiteral("row 1"));
-    QCOMPARE(prompt.calls().size(), 1);
+    QCOMPARE(db.loginPrompts().size(), 1);
 }
 
 // Last: whatever the cases above did, the server never saw the password
@@ -2168,10 +1428,10 @@ void ServerTest::odbcDataSourceAsConfigured()
 void ServerTest::serverLogHoldsNoPassword()
 {
     if (!m_server.isAvailable())
-        QSKIP(qPrintable(m_server.unavailableReason()));
-    QFile log(m_server.socketDirectory() + QStringLiteral("/server.log"));
+        SKIP_UNLESS_REQUIRED(m_server.unavailableReason());
+    QFile log(m_server.logFile());
     if (!log.open(QIODevice::ReadOnly))
-        QSKIP("the test server's log cannot be read here");
+        SKIP_UNLESS_REQUIRED(QStringLiteral("the test server's log cannot be read here: ") + log.errorString());
     const QByteArray text = log.readAll();
     QVERIFY(!text.isEmpty());
     QVERIFY2(!text.contains(m_server.password().toUtf8()), "the password is in the server's log");
@@ -2201,16 +1461,13 @@ void ServerTest::oneStateWhileOthersWrite()
 {
     QFETCH(QString, kind);
     QFETCH(QString, statement);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     const int rows = 3000;
     db.exec(QStringLiteral("CREATE TABLE numbers (n integer, label varchar(20));"
                            "INSERT INTO numbers (n, label) WITH RECURSIVE c(x) AS "
                            "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) SELECT x, 'row ' || x FROM c;")
                 .arg(rows));
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM numbers")), qint64(rows));
-    PromptRecorder prompt({m_server.password()});
     const bool server = db.onServer();
     const QString idleInTransaction = QStringLiteral(
         "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND state LIKE 'idle in transaction%'");
@@ -2219,7 +1476,7 @@ void ServerTest::oneStateWhileOthersWrite()
     query.setDatabaseName(QStringLiteral("haksa"));
     query.SQL().setLines({statement});
     const auto openError = dbErrorFrom([&] { query.Open(); });
-    seen(openError);
+    db.seen(openError);
     QVERIFY2(!openError, qPrintable(describe(openError)));
     if (server)
         QCOMPARE(db.count(idleInTransaction), qint64(1));
@@ -2253,7 +1510,7 @@ void ServerTest::oneStateWhileOthersWrite()
         QCOMPARE(db.count(idleInTransaction), qint64(0));
     query.SQL().setLines({QStringLiteral("CREATE TABLE made_after AS SELECT n FROM numbers")});
     const auto writeError = dbErrorFrom([&] { query.ExecSQL(); });
-    seen(writeError);
+    db.seen(writeError);
     QVERIFY2(!writeError, qPrintable(describe(writeError)));
     QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM made_after")), qint64(rows));
     query.SQL().setLines({QStringLiteral("DROP TABLE made_after")});
@@ -2302,15 +1559,12 @@ void ServerTest::cursorPagesAnywhere()
     QFETCH(int, step);
     QFETCH(int, rows);
     QFETCH(bool, snapshot);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     db.exec(QStringLiteral("CREATE TABLE numbers AS SELECT g AS n, 'row ' || g AS label FROM generate_series(1, 5000) AS g"));
-    PromptRecorder prompt({m_server.password()});
     Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
     std::unique_ptr<ResultSet> result;
     const auto openError = dbErrorFrom([&] { result = std::make_unique<ResultSet>(engine, statement, 100); });
-    seen(openError);
+    db.seen(openError);
     QVERIFY2(!openError, qPrintable(describe(openError)));
     QCOMPARE(result->holdsSnapshot(), snapshot);
     QCOMPARE(result->rowsPerRead(), snapshot ? ResultSet::RowsPerReadByPlace : ResultSet::RowsPerReadByOffset);
@@ -2400,9 +1654,7 @@ void ServerTest::countPlacesEveryRow()
 {
     QFETCH(QString, statement);
     QFETCH(bool, placed);
-    REQUIRE_KIND(QStringLiteral("postgresql"));
-    AliasDatabase db(QStringLiteral("postgresql"), m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, QStringLiteral("postgresql"));
     makeScatteredTables(db);
     QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
     // Every row's place at opening (a plain scan goes in file order, as the result does).
@@ -2411,11 +1663,10 @@ void ServerTest::countPlacesEveryRow()
     const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM expected"));
     QVERIFY(rows > 1000);
 
-    PromptRecorder prompt({m_server.password()});
     Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
     std::unique_ptr<ResultSet> result;
     const auto openError = dbErrorFrom([&] { result = std::make_unique<ResultSet>(engine, statement, 100); });
-    seen(openError);
+    db.seen(openError);
     QVERIFY2(!openError, qPrintable(describe(openError)));
     QVERIFY(result->holdsSnapshot());
     const int column = int(result->columnNames().indexOf(QStringLiteral("n")));
@@ -2506,16 +1757,13 @@ void ServerTest::countPlacesEveryRow()
 // result's own connection alone, with the same rows and places.
 void ServerTest::countAloneWhenNoSecondConnectionIsAllowed()
 {
-    REQUIRE_KIND(QStringLiteral("postgresql"));
-    AliasDatabase db(QStringLiteral("postgresql"), m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, QStringLiteral("postgresql"));
     makeScatteredTables(db);
     QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
     const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM wide"));
     const qint64 lastRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid DESC LIMIT 1"));
     const qint64 quarterRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid OFFSET %1 LIMIT 1").arg(rows / 4));
 
-    PromptRecorder prompt({m_server.password()});
     Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
     ResultSet result(engine, QStringLiteral("SELECT n, pad FROM wide"), 100);
     QVERIFY(result.holdsSnapshot());
@@ -2536,9 +1784,7 @@ void ServerTest::countAloneWhenNoSecondConnectionIsAllowed()
 // gives way, and the ALTER gets through. Last starts no work of its own.
 void ServerTest::countMeetsAWaitingAlterAndEndsInTime()
 {
-    REQUIRE_KIND(QStringLiteral("postgresql"));
-    AliasDatabase db(QStringLiteral("postgresql"), m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, QStringLiteral("postgresql"));
     db.addAliasKey(QStringLiteral("lock_timeout"), QStringLiteral("1"));
     makeScatteredTables(db);
     QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
@@ -2547,7 +1793,6 @@ void ServerTest::countMeetsAWaitingAlterAndEndsInTime()
     const QString ourSessions = QStringLiteral(
         "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND application_name = '%1'")
                                     .arg(QCoreApplication::applicationName());
-    PromptRecorder prompt({m_server.password()});
     Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
     ResultSet result(engine, QStringLiteral("SELECT n, pad FROM wide"), 100);
     QVERIFY(result.holdsSnapshot());
@@ -2555,7 +1800,7 @@ void ServerTest::countMeetsAWaitingAlterAndEndsInTime()
     QCOMPARE(tail.rowCount, rows);
     QCOMPARE(db.count(ourSessions), qint64(1)); // Last left no peer counting behind
 
-    OtherSession administrator(db.otherSessionTarget());
+    OtherSession administrator(db.nativeConnection());
     administrator.send({QStringLiteral("SET lock_timeout = '30s'"),
                         QStringLiteral("ALTER TABLE wide ADD COLUMN extra integer")});
     const QString waitingOnLocks = QStringLiteral(
@@ -2563,7 +1808,7 @@ void ServerTest::countMeetsAWaitingAlterAndEndsInTime()
     QVERIFY(QTest::qWaitFor([&] { return db.count(waitingOnLocks) == 1; }, 10000));
 
     const auto jumpError = dbErrorFrom([&] { QCOMPARE(result.rows(rows / 4, 1).at(0).at(0).toLongLong(), quarterRow); });
-    seen(jumpError);
+    db.seen(jumpError);
     QVERIFY2(!jumpError, qPrintable(describe(jumpError)));
     QCOMPARE(ResultSetInspector::indexedPositions(result), rows);
     QVERIFY2(administrator.waitUntilDone(30000), "the ALTER TABLE still waits");
@@ -2571,16 +1816,6 @@ void ServerTest::countMeetsAWaitingAlterAndEndsInTime()
     QCOMPARE(db.count(ourSessions), qint64(1)); // the peer is gone
 }
 
-// The tests run inside the program's application object, as the window does.
-int main(int argc, char *argv[])
-{
-    TApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    ServerTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "tst_server.moc"
 
 void ServerTest::longStatementLetsTheProgramRepaint_data()
 {
@@ -2599,10 +1834,7 @@ void ServerTest::longStatementLetsTheProgramRepaint()
 {
     QFETCH(QString, kind);
     QFETCH(QString, statement);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({m_server.password()});
+    OPEN_SERVER_CASE(db, kind);
     Connection &connection = ConnectionRegistry::connectionFor(alias);
     connection.execute(QStringLiteral("SELECT 1"));
 
@@ -2688,12 +1920,9 @@ void ServerTest::idleResultLetsItsSnapshotGo()
 {
     QFETCH(QString, kind);
     QFETCH(bool, holdsWhileReading);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     const int rows = 3000;
     makeNumbers(db, rows);
-    PromptRecorder prompt({db.password()});
 
     // Whether any session holds a transaction (a snapshot) on the database.
     auto transactionHeld = [&]() -> bool {
@@ -2710,7 +1939,7 @@ void ServerTest::idleResultLetsItsSnapshotGo()
         }
         // SQLite: a checkpoint that empties the log cannot pass a reader's
         // snapshot that lags behind it, as one made before this write does.
-        return TestDatabase::withDirectConnection(db.otherSessionTarget().database, [](QSqlDatabase &direct) {
+        return TestDatabase::withDirectConnection(db.scratch().name(), [](QSqlDatabase &direct) {
             QSqlQuery query(direct);
             query.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
             query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS probe (x integer)"));
@@ -2725,7 +1954,7 @@ void ServerTest::idleResultLetsItsSnapshotGo()
         view.query.Open();
         view.query.MoveBy(1500);
     });
-    seen(openError);
+    db.seen(openError);
     QVERIFY2(!openError, qPrintable(describe(openError)));
     QCOMPARE(view.query.Value(1500, 0).toLongLong(), qint64(1501));
     // Others write meanwhile (on SQLite after the snapshot began, so that it lags behind the log).
@@ -2743,7 +1972,7 @@ void ServerTest::idleResultLetsItsSnapshotGo()
     };
     QTRY_COMPARE_WITH_TIMEOUT(firstShown(), qint64(2), 10000);
     const auto moveError = dbErrorFrom([&] { view.query.Last(); });
-    seen(moveError);
+    db.seen(moveError);
     QVERIFY2(!moveError, qPrintable(describe(moveError)));
     QCOMPARE(view.query.KnownRowCount(), qint64(rows + 2));
     QCOMPARE(view.query.RecNo(), qint64(rows + 1));
@@ -2768,19 +1997,16 @@ void ServerTest::alterAndDropGetThroughWhileTheUserReads_data()
 void ServerTest::alterAndDropGetThroughWhileTheUserReads()
 {
     QFETCH(QString, kind);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     const int rows = 20000; // more than the dataset keeps, so moves read
     makeNumbers(db, rows);
-    PromptRecorder prompt({db.password()});
     Navigated view(QStringLiteral("SELECT * FROM numbers"));
     const auto openError = dbErrorFrom([&] { view.query.Open(); });
-    seen(openError);
+    db.seen(openError);
     QVERIFY2(!openError, qPrintable(describe(openError)));
     QCOMPARE(view.query.FieldCount(), 2);
 
-    OtherSession administrator(db.otherSessionTarget());
+    OtherSession administrator(db.nativeConnection());
     const QString waitAtMost = db.onMariaDb() ? QStringLiteral("SET SESSION lock_wait_timeout = 30")
                                               : QStringLiteral("SET lock_timeout = '30s'");
     // The user reads far and near, a move at a time, each to rows not read
@@ -2814,7 +2040,7 @@ void ServerTest::alterAndDropGetThroughWhileTheUserReads()
             view.query.MoveBy(move % 2 == 0 ? 4500 : -4500);
             view.query.Value(view.query.RecNo(), 0);
         });
-        seen(afterAlter);
+        db.seen(afterAlter);
         QVERIFY2(!afterAlter, qPrintable(describe(afterAlter)));
     }
     QCOMPARE(view.query.FieldCount(), 3);
@@ -2843,14 +2069,12 @@ void ServerTest::commandGivesUpOnAHeldLock()
 {
     QFETCH(QString, kind);
     QFETCH(QString, command);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     db.addAliasKey(QStringLiteral("lock_timeout"), QStringLiteral("2"));
     db.exec(QStringLiteral("CREATE TABLE held (n integer)"));
     const bool deleting = command == QLatin1String("delete");
 
-    OtherSession other(db.otherSessionTarget());
+    OtherSession other(db.nativeConnection());
     QStringList hold;
     QString letGo = QStringLiteral("ROLLBACK");
     if (kind.contains(QLatin1String("sqlite"))) {
@@ -2872,17 +2096,15 @@ void ServerTest::commandGivesUpOnAHeldLock()
     watchdog.callOnTimeout([&] { other.send({letGo}); });
     watchdog.start(60000);
 
-    PromptRecorder prompt({db.password()});
-    ModalBoxAnswerer boxes;
-    std::unique_ptr<Tfrmtblcreate> form = startWindow();
+    std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
     QVERIFY(form);
     TEdit *field = deleting ? form->Edit2 : form->Edit1;
     QWidget *button = deleting ? static_cast<QWidget *>(form->btntbldelete) : form->btntblcreate;
     const QString name = deleting ? QStringLiteral("held") : QStringLiteral("graded");
     field->setText(name);
     if (deleting)
-        boxes.plan(BoxAnswer::press(QMessageBox::Yes));
-    const QList<RecordedBox> shown = click(boxes, button);
+        db.boxAnswerer().plan(BoxAnswer::press(QMessageBox::Yes));
+    const QList<RecordedBox> shown = db.click(button);
     QVERIFY2(shown.size() == (deleting ? 2 : 1), qPrintable(describeBoxes(shown)));
     const RecordedBox &report = shown.last();
     QCOMPARE(report.caption, ErrorText::Title());
@@ -2901,8 +2123,8 @@ void ServerTest::commandGivesUpOnAHeldLock()
     const QString again = deleting ? name : QStringLiteral("graded2");
     field->setText(again);
     if (deleting)
-        boxes.plan(BoxAnswer::press(QMessageBox::Yes));
-    const QList<RecordedBox> secondTime = click(boxes, button);
+        db.boxAnswerer().plan(BoxAnswer::press(QMessageBox::Yes));
+    const QList<RecordedBox> secondTime = db.click(button);
     QVERIFY2(secondTime.size() == (deleting ? 2 : 1), qPrintable(describeBoxes(secondTime)));
     QCOMPARE(secondTime.last().text, deleting ? again + QStringLiteral("테이블이 삭제되었다")
                                               : again + QStringLiteral(" 테이블이 생성되었습니다"));
@@ -2940,12 +2162,9 @@ void ServerTest::lockWaitsAreBounded()
     QFETCH(QString, aliasSeconds);
     QFETCH(QString, query);
     QFETCH(QString, expected);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     if (!aliasSeconds.isEmpty())
         db.addAliasKey(QStringLiteral("lock_timeout"), aliasSeconds);
-    PromptRecorder prompt({db.password()});
     QString value;
     const auto error = dbErrorFrom([&] {
         QSqlQuery result = ConnectionRegistry::connectionFor(alias).select(query);
@@ -2953,7 +2172,7 @@ void ServerTest::lockWaitsAreBounded()
             value = result.value(0).toString();
         result.finish();
     });
-    seen(error);
+    db.seen(error);
     QVERIFY2(!error, qPrintable(describe(error)));
     QCOMPARE(value, expected);
 }
@@ -2976,13 +2195,10 @@ void ServerTest::sessionsNameThemselves()
 {
     QFETCH(QString, kind);
     QFETCH(QString, ownName);
-    REQUIRE_KIND(kind);
     if (!ownName.isEmpty())
         qputenv("PGAPPNAME", ownName.toUtf8());
     const auto unsetName = qScopeGuard([] { qunsetenv("PGAPPNAME"); });
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    PromptRecorder prompt({db.password()});
+    OPEN_SERVER_CASE(db, kind);
     const QString query = db.onMariaDb()
         ? QStringLiteral("SELECT ATTR_VALUE FROM performance_schema.session_connect_attrs "
                          "WHERE PROCESSLIST_ID = CONNECTION_ID() AND ATTR_NAME = 'program_name'")
@@ -2994,7 +2210,7 @@ void ServerTest::sessionsNameThemselves()
             name = result.value(0).toString();
         result.finish();
     });
-    seen(error);
+    db.seen(error);
     QVERIFY2(!error, qPrintable(describe(error)));
     QCOMPARE(name, ownName.isEmpty() ? QCoreApplication::applicationName() : ownName);
 }
@@ -3023,9 +2239,7 @@ void ServerTest::keyPagesHoldOneStateWhileOthersWrite()
     QFETCH(QString, kind);
     QFETCH(QString, table);
     QFETCH(bool, byKey);
-    REQUIRE_KIND(kind);
-    AliasDatabase db(kind, m_server);
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    OPEN_SERVER_CASE(db, kind);
     const int made = 12000;
     QStringList statements{QStringLiteral("CREATE TABLE keyed (id INT PRIMARY KEY, v INT) ENGINE=InnoDB"),
                            QStringLiteral("CREATE TABLE pairs (a INT, b VARCHAR(10), v INT, PRIMARY KEY (a, b)) ENGINE=InnoDB"),
@@ -3051,11 +2265,10 @@ void ServerTest::keyPagesHoldOneStateWhileOthersWrite()
     const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM expected"));
     QVERIFY(rows > 10000);
 
-    PromptRecorder prompt({db.password()});
     Connection &engine = ConnectionRegistry::connectionFor(alias);
     std::unique_ptr<ResultSet> result;
     const auto openError = dbErrorFrom([&] { result = std::make_unique<ResultSet>(engine, QStringLiteral("SELECT * FROM ") + table, 100); });
-    seen(openError);
+    db.seen(openError);
     QVERIFY2(!openError, qPrintable(describe(openError)));
     QVERIFY(result->holdsSnapshot());
     QCOMPARE(result->rowsPerRead(), byKey ? ResultSet::RowsPerReadByPlace : ResultSet::RowsPerReadByOffset);
@@ -3074,17 +2287,18 @@ void ServerTest::keyPagesHoldOneStateWhileOthersWrite()
             &error);
         return written ? QString() : error;
     };
+    // A page against the places at the opening, as one figure each (the
+    // rows, and every value weighed by its place in the page).
     auto shown = [&](const std::vector<ResultRow> &page) {
-        QStringList values;
-        for (const ResultRow &row : page)
-            values << row.at(column).toString();
-        return values.join(QLatin1Char(' '));
+        qint64 sum = qint64(page.size()) * 1000000007;
+        for (size_t i = 0; i < page.size(); ++i)
+            sum += page[i].at(column).toLongLong() * qint64(i + 1);
+        return sum;
     };
     auto expected = [&](qint64 start, int count) {
-        const QString query = QStringLiteral("SELECT v FROM expected WHERE place > %1 AND place <= %2 ORDER BY place")
-                                  .arg(start)
-                                  .arg(start + count);
-        return db.values(query).join(QLatin1Char(' '));
+        return db.count(QStringLiteral("SELECT count(*) * 1000000007 + coalesce(sum(v * (place - %1)), 0) "
+                                       "FROM expected WHERE place > %1 AND place <= %1 + %2")
+                            .arg(QString::number(start), QString::number(count)));
     };
 
     QCOMPARE(writeMeanwhile(), QString());
@@ -3103,3 +2317,14 @@ void ServerTest::keyPagesHoldOneStateWhileOthersWrite()
     }
     QCOMPARE(result->rowCount(), rows);
 }
+
+// The tests run inside the program's application object, as the window does.
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    ServerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_server.moc"

@@ -61,12 +61,12 @@ class TestStatements : public QObject
 private slots:
     void cleanup();
 
-    void identifier_data();
-    void identifier();
-    void statementLines_data();
-    void statementLines();
-    void onDatabase_data();
-    void onDatabase();
+    void typedNameBecomesOneDelimitedIdentifier_data();
+    void typedNameBecomesOneDelimitedIdentifier();
+    void statementsNameTheTableByItsIdentifier_data();
+    void statementsNameTheTableByItsIdentifier();
+    void eachNameIsCreatedFilledShownAndDroppedAlone_data();
+    void eachNameIsCreatedFilledShownAndDroppedAlone();
     void existingTableIsRefused_data();
     void existingTableIsRefused();
 };
@@ -76,12 +76,12 @@ void TestStatements::cleanup()
     ConnectionRegistry::shutDown();
 }
 
-void TestStatements::identifier_data()
+void TestStatements::typedNameBecomesOneDelimitedIdentifier_data()
 {
     addNames();
 }
 
-void TestStatements::identifier()
+void TestStatements::typedNameBecomesOneDelimitedIdentifier()
 {
     QFETCH(QString, typed);
     QFETCH(QString, identifier);
@@ -89,12 +89,12 @@ void TestStatements::identifier()
     QCOMPARE(TableStatements::tableIdentifier(typed), identifier);
 }
 
-void TestStatements::statementLines_data()
+void TestStatements::statementsNameTheTableByItsIdentifier_data()
 {
     addNames();
 }
 
-void TestStatements::statementLines()
+void TestStatements::statementsNameTheTableByItsIdentifier()
 {
     QFETCH(QString, typed);
     QFETCH(QString, identifier);
@@ -117,13 +117,13 @@ void TestStatements::statementLines()
     QCOMPARE(TableStatements::dropTable(typed), QStringList{"DROP TABLE " + identifier});
 }
 
-void TestStatements::onDatabase_data()
+void TestStatements::eachNameIsCreatedFilledShownAndDroppedAlone_data()
 {
     addNames();
 }
 
 // Create, fill, show and drop, as the program does, for every name.
-void TestStatements::onDatabase()
+void TestStatements::eachNameIsCreatedFilledShownAndDroppedAlone()
 {
     QFETCH(QString, typed);
     QFETCH(QString, identifier);

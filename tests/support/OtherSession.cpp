@@ -7,11 +7,10 @@
 #include <QUuid>
 #include <QVariant>
 
-OtherSession::OtherSession(Target target)
-    : m_target(std::move(target))
+OtherSession::OtherSession(NativeConnection connection)
+    : m_connection(std::move(connection))
     , m_connectionName(QStringLiteral("other-session:") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    m_queue.assign(m_target.setup.cbegin(), m_target.setup.cend());
     m_thread = std::thread([this] { work(); });
 }
 
@@ -69,15 +68,12 @@ QString OtherSession::lastValue() const
 void OtherSession::work()
 {
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(m_target.driver, m_connectionName);
-        db.setDatabaseName(m_target.database);
-        db.setHostName(m_target.host);
-        if (m_target.port > 0)
-            db.setPort(m_target.port);
-        const bool opened = db.open(m_target.user, m_target.password);
+        QString error;
+        const bool opened = m_connection.open(m_connectionName, &error);
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!opened) {
-            m_failure = QStringLiteral("the other session could not connect: ") + db.lastError().text();
+            m_failure = QStringLiteral("the other session could not connect: ") + error;
             m_queue.clear();
         }
         while (true) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NativeConnection.h"
+
 #include <QString>
 #include <QStringList>
 #include <condition_variable>
@@ -15,18 +17,7 @@
 class OtherSession
 {
 public:
-    struct Target
-    {
-        QString driver; // QSQLITE, QPSQL or QMYSQL
-        QString database;
-        QString host;
-        int port = -1;
-        QString user;
-        QString password;
-        QStringList setup; // run first, e.g. the session settings the engine would make
-    };
-
-    explicit OtherSession(Target target);
+    explicit OtherSession(NativeConnection connection);
     ~OtherSession();
     OtherSession(const OtherSession &) = delete;
     OtherSession &operator=(const OtherSession &) = delete;
@@ -50,7 +41,7 @@ private:
     void work();
     bool runOne(class QSqlDatabase &db, const QString &statement);
 
-    Target m_target;
+    NativeConnection m_connection;
     QString m_connectionName;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -2,28 +2,25 @@
 
 #include "AliasConfig.h"
 #include "ConnectionRegistry.h"
+#include "SourceTree.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
-
-
-QString TestDatabase::sourceDir()
-{
-    const QString fromEnvironment = qEnvironmentVariable("TBLCREATE_SOURCE_DIR");
-    return fromEnvironment.isEmpty() ? QStringLiteral(TBLCREATE_SOURCE_DIR_FALLBACK) : fromEnvironment;
-}
 
 TestDatabase::TestDatabase()
 {
     ConnectionRegistry::shutDown();
     QProcess maker;
-    maker.start(sourceDir() + QStringLiteral("/scripts/make-demo-db"), {databasePath()});
-    m_valid = maker.waitForFinished(60000) && maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0;
-    if (!m_valid)
+    maker.start(SourceTree::root() + QStringLiteral("/scripts/make-demo-db"), {databasePath()});
+    if (maker.waitForFinished(60000) && maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0) {
+        setMade();
+    } else {
+        setError(QStringLiteral("the demo database could not be made"));
         qWarning("demo maker failed: %s", maker.readAllStandardError().constData());
+    }
     writeConfig(QStringLiteral("[haksa]\ndriver = sqlite\ndatabase = haksa.db\n"));
 }
 
@@ -43,14 +40,19 @@ void TestDatabase::writeConfig(const QString &iniText) const
     AliasConfig::setConfigFileOverride(configPath());
 }
 
-void TestDatabase::exec(const QString &statements) const
+bool TestDatabase::exec(const QString &statements, QString *error) const
 {
-    withDirectConnection(databasePath(), [&](QSqlDatabase &db) {
+    return withDirectConnection(databasePath(), [&](QSqlDatabase &db) {
         QSqlQuery query(db);
-        for (const QString &statement : statements.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            if (!statement.trimmed().isEmpty())
-                query.exec(statement);
-        return true;
+        bool ok = true;
+        for (const QString &statement : statements.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (statement.trimmed().isEmpty() || query.exec(statement))
+                continue;
+            if (ok && error)
+                *error = query.lastError().text();
+            ok = false;
+        }
+        return ok;
     });
 }
 
@@ -62,12 +64,24 @@ qint64 TestDatabase::count(const QString &queryText) const
     });
 }
 
-bool TestDatabase::tableExists(const QString &name) const
+QStringList TestDatabase::tables() const
 {
     return withDirectConnection(databasePath(), [&](QSqlDatabase &db) {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
-        query.addBindValue(name);
-        return query.exec() && query.next() && query.value(0).toInt() == 1;
+        QStringList names;
+        query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (query.next())
+            names << query.value(0).toString();
+        names.sort();
+        return names;
     });
+}
+
+NativeConnection TestDatabase::nativeConnection() const
+{
+    NativeConnection connection;
+    connection.driver = QStringLiteral("QSQLITE");
+    connection.database = databasePath();
+    connection.options = busyTimeout();
+    return connection;
 }

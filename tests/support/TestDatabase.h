@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScratchDatabase.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
@@ -8,13 +10,13 @@
 // A scratch demo database in a temporary folder, made by the project's own
 // demo maker, with an engine configuration that defines the alias "haksa"
 // on it. The engine is pointed at that configuration while the object lives.
-class TestDatabase
+// The SQLite form of ScratchDatabase.
+class TestDatabase : public ScratchDatabase
 {
 public:
     TestDatabase();
-    ~TestDatabase();
+    ~TestDatabase() override;
 
-    bool isValid() const { return m_valid; }
     QString folder() const { return m_folder.path(); }
     QString databasePath() const { return m_folder.filePath(QStringLiteral("haksa.db")); }
     QString configPath() const { return m_folder.filePath(QStringLiteral("aliases.ini")); }
@@ -22,12 +24,12 @@ public:
     // Replaces the configuration with `iniText` (for the alias-error cases).
     void writeConfig(const QString &iniText) const;
 
-    // Runs statements on the database directly, outside the engine under test.
-    void exec(const QString &statements) const;
-    qint64 count(const QString &query) const;
-    bool tableExists(const QString &name) const;
-
-    static QString sourceDir();
+    QString name() const override { return databasePath(); }
+    // Runs every statement, also after one failed; false with the first failure.
+    bool exec(const QString &statements, QString *error = nullptr) const override;
+    qint64 count(const QString &query) const override;
+    QStringList tables() const override;
+    NativeConnection nativeConnection() const override;
 
     // Runs `work` on a private connection of the test's own to the file at
     // `path`, closed right after, so the engine's connection stays the only
@@ -43,7 +45,7 @@ public:
         } remover{name};
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(busyTimeout());
         db.open();
         auto result = work(db);
         db.close();
@@ -51,6 +53,7 @@ public:
     }
 
 private:
+    static QString busyTimeout() { return QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"); }
+
     QTemporaryDir m_folder;
-    bool m_valid = false;
 };

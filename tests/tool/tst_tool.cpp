@@ -3,7 +3,9 @@
 // SQLite files and the real PostgreSQL server of scripts/test.
 
 #include "PgTestServer.h"
+#include "ServerScratchDatabase.h"
 #include "TestDatabase.h"
+#include "TestRequirements.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -85,17 +87,17 @@ private:
     QString systemConfig() const { return path(QStringLiteral("etc-xdg/dbengine/aliases.ini")); }
     QString defaultDatabase() const { return path(QStringLiteral("data/dbengine/haksa.db")); }
     ToolRun run(const QStringList &arguments, const QProcessEnvironment &extra = {}, const QByteArray &input = {}) const;
-    void writeServerAlias(const PgScratchDatabase &database, const QString &user) const;
+    void writeServerAlias(const ServerScratchDatabase &database) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
 
 private slots:
     void init();
 
-    void wrongUsage_data();
-    void wrongUsage();
+    void wrongUsageIsRefusedWithTheUsage_data();
+    void wrongUsageIsRefusedWithTheUsage();
 
-    void aliasesWithoutConfiguration();
+    void aliasesWithoutConfigurationNamesTheFileToMake();
     void aliasesListsEveryAliasWithItsFile();
 
     void demoMakesDatabaseAndAlias_data();
@@ -105,12 +107,12 @@ private slots:
     void demoKeepsSystemAliasesVisible();
     void demoWritesTheFileNamedByTheEnvironment();
 
-    void checkSqlite_data();
-    void checkSqlite();
-    void checkUndefinedAlias();
-    void checkPostgresql_data();
-    void checkPostgresql();
-    void checkPostgresqlReadOnly();
+    void checkOfAnSqliteAliasPrintsEachMissAndItsMend_data();
+    void checkOfAnSqliteAliasPrintsEachMissAndItsMend();
+    void checkOfAnUndefinedAliasNamesTheFileItRead();
+    void checkOfAPostgresqlAliasPrintsEachMissAndItsMend_data();
+    void checkOfAPostgresqlAliasPrintsEachMissAndItsMend();
+    void checkOfAReadOnlyPostgresqlDatabaseSaysHowToAllowWrites();
 };
 
 void ToolTest::init()
@@ -149,7 +151,7 @@ ToolRun ToolTest::run(const QStringList &arguments, const QProcessEnvironment &e
 
 // ---------------------------------------------------------------- usage
 
-void ToolTest::wrongUsage_data()
+void ToolTest::wrongUsageIsRefusedWithTheUsage_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no command") << QStringList();
@@ -161,7 +163,7 @@ void ToolTest::wrongUsage_data()
     QTest::newRow("aliases with an argument") << QStringList{"aliases", "haksa"};
 }
 
-void ToolTest::wrongUsage()
+void ToolTest::wrongUsageIsRefusedWithTheUsage()
 {
     QFETCH(QStringList, arguments);
     const ToolRun result = run(arguments);
@@ -173,7 +175,7 @@ void ToolTest::wrongUsage()
 
 // ---------------------------------------------------------------- aliases
 
-void ToolTest::aliasesWithoutConfiguration()
+void ToolTest::aliasesWithoutConfigurationNamesTheFileToMake()
 {
     const ToolRun result = run({QStringLiteral("aliases")});
     QVERIFY2(result.exitCode == 0, result.describe().constData());
@@ -351,7 +353,7 @@ void ToolTest::demoWritesTheFileNamedByTheEnvironment()
 
 // ---------------------------------------------------------------- check
 
-void ToolTest::checkSqlite_data()
+void ToolTest::checkOfAnSqliteAliasPrintsEachMissAndItsMend_data()
 {
     QTest::addColumn<QString>("change");  // run on the demo copy first
     QTest::addColumn<QString>("options"); // the alias's options
@@ -379,7 +381,7 @@ void ToolTest::checkSqlite_data()
                                                     "remove QSQLITE_OPEN_READONLY from the options of [haksa]"};
 }
 
-void ToolTest::checkSqlite()
+void ToolTest::checkOfAnSqliteAliasPrintsEachMissAndItsMend()
 {
     QFETCH(QString, change);
     QFETCH(QString, options);
@@ -400,7 +402,7 @@ void ToolTest::checkSqlite()
     QCOMPARE(sqliteTables(database), tablesBefore); // the scratch table is gone again
 }
 
-void ToolTest::checkUndefinedAlias()
+void ToolTest::checkOfAnUndefinedAliasNamesTheFileItRead()
 {
     // Without a configuration, and with one that lacks the alias: the error
     // names the file the engine read and the command that makes the alias.
@@ -422,15 +424,15 @@ void ToolTest::checkUndefinedAlias()
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("config/dbengine/missing.db"))));
 }
 
-void ToolTest::writeServerAlias(const PgScratchDatabase &database, const QString &user) const
+void ToolTest::writeServerAlias(const ServerScratchDatabase &database) const
 {
-    const PgTestServer server = PgTestServer::fromEnvironment();
+    const PgTestServer &server = PgTestServer::ofThisRun();
     QVERIFY(writeFile(userConfig(), QStringLiteral("[haksa]\ndriver = postgresql\ndatabase = %1\nhost = %2\nport = %3\nuser = %4\n")
-                                        .arg(database.name(), server.hostAddress(), QString::number(server.port()), user)
+                                        .arg(database.name(), server.hostAddress(), QString::number(server.port()), server.user())
                                         .toUtf8()));
 }
 
-void ToolTest::checkPostgresql_data()
+void ToolTest::checkOfAPostgresqlAliasPrintsEachMissAndItsMend_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("givePassword");
@@ -456,24 +458,24 @@ void ToolTest::checkPostgresql_data()
                                      << QStringList{"WRONG    connecting", "1 of 1 checks failed"};
 }
 
-void ToolTest::checkPostgresql()
+void ToolTest::checkOfAPostgresqlAliasPrintsEachMissAndItsMend()
 {
     QFETCH(QString, change);
     QFETCH(bool, givePassword);
     QFETCH(bool, ready);
     QFETCH(QStringList, mentions);
 
-    const PgTestServer server = PgTestServer::fromEnvironment();
+    const PgTestServer &server = PgTestServer::ofThisRun();
     if (!server.isAvailable())
-        QSKIP(qPrintable(server.unavailableReason()));
-    PgScratchDatabase database(server);
+        SKIP_UNLESS_REQUIRED(server.unavailableReason());
+    ServerScratchDatabase database(server.scratchServer());
     QVERIFY2(database.isValid(), qPrintable(database.error()));
     if (!change.isEmpty()) {
         QString error;
         QVERIFY2(database.exec(change, &error), qPrintable(error));
     }
     const QStringList tablesBefore = database.tables();
-    writeServerAlias(database, server.user());
+    writeServerAlias(database);
 
     // The server asks for a password; without a terminal the tool reads it from its input.
     const ToolRun result = run({QStringLiteral("check"), QStringLiteral("haksa")}, {},
@@ -485,19 +487,19 @@ void ToolTest::checkPostgresql()
     QCOMPARE(database.tables(), tablesBefore);
 }
 
-void ToolTest::checkPostgresqlReadOnly()
+void ToolTest::checkOfAReadOnlyPostgresqlDatabaseSaysHowToAllowWrites()
 {
-    const PgTestServer server = PgTestServer::fromEnvironment();
+    const PgTestServer &server = PgTestServer::ofThisRun();
     if (!server.isAvailable())
-        QSKIP(qPrintable(server.unavailableReason()));
-    PgScratchDatabase database(server);
+        SKIP_UNLESS_REQUIRED(server.unavailableReason());
+    ServerScratchDatabase database(server.scratchServer());
     QVERIFY2(database.isValid(), qPrintable(database.error()));
     // Every new session on it reads, and may write nothing (as on a standby).
     QString error;
     QVERIFY2(database.exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(database.name()),
                            &error),
              qPrintable(error));
-    writeServerAlias(database, server.user());
+    writeServerAlias(database);
 
     const ToolRun result = run({QStringLiteral("check"), QStringLiteral("haksa")}, {}, server.password().toUtf8() + '\n');
     QVERIFY2(result.exitCode == 1, result.describe().constData());

@@ -267,11 +267,11 @@ private slots:
     void cleanup();
 
     // Layout
-    void layout_data();
-    void layout();
-    void windowCaptionAndPlace();
+    void everyControlIsWhereTheLayoutPutsIt_data();
+    void everyControlIsWhereTheLayoutPutsIt();
+    void windowOpensWithItsCaptionAtItsPlace();
     void editsAndGridTakeComposedInput();
-    void tabOrder();
+    void tabMovesThroughEditsAndGridInOrder();
     void screenReadersNameEveryControl_data();
     void screenReadersNameEveryControl();
     void editsStartWithOneBlank();
@@ -294,12 +294,12 @@ private slots:
     void createMakesFillsAndShowsTheTable();
     void createRefusesTheInitialBlank();
     void secondCreateRightAfterSuccessIsRefusedByTheEngine();
-    void createWithAnExistingName_data();
-    void createWithAnExistingName();
-    void createWithNoMatchingEnrolment_data();
-    void createWithNoMatchingEnrolment();
-    void createWhoseFillFails_data();
-    void createWhoseFillFails();
+    void createWithAnExistingNameIsRefusedAndChangesNothing_data();
+    void createWithAnExistingNameIsRefusedAndChangesNothing();
+    void createWithNoMatchingEnrolmentShowsTheEmptyTable_data();
+    void createWithNoMatchingEnrolmentShowsTheEmptyTable();
+    void failedFillIsReportedAndLeavesTheEmptyTable_data();
+    void failedFillIsReportedAndLeavesTheEmptyTable();
     void createCommitsThePendingComposition_data();
     void createCommitsThePendingComposition();
     void enterInAnEditRunsItsCommand_data();
@@ -309,12 +309,12 @@ private slots:
     // Delete
     void deleteRefusesAnEmptyName();
     void deleteOfTheSingleBlankIsRefusedByTheEngine();
-    void deleteConfirmationLooks();
-    void deleteCancelled_data();
-    void deleteCancelled();
-    void deleteConfirmed_data();
-    void deleteConfirmed();
-    void deleteOfAMissingTable();
+    void deleteAsksInACentredWarningAfterClosingTheQuery();
+    void cancelledDeleteKeepsTheTable_data();
+    void cancelledDeleteKeepsTheTable();
+    void confirmedDeleteDropsOnlyTheTable_data();
+    void confirmedDeleteDropsOnlyTheTable();
+    void deleteOfAMissingTableIsReported();
 
     // A failed start, last: it marks the test's own application as failed to start.
     void startFailureIsReportedOnceAndMakesNoWindow_data();
@@ -371,7 +371,7 @@ void TestWindow::writeFile(const QString &name, const QByteArray &contents) cons
 
 // ------------------------------------------------------------------ Layout
 
-void TestWindow::layout_data()
+void TestWindow::everyControlIsWhereTheLayoutPutsIt_data()
 {
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("parent");
@@ -398,7 +398,7 @@ void TestWindow::layout_data()
     QTest::newRow("DBNavigator1") << "TDBNavigator" << "Panel3" << QRect(120, 16, 224, 25) << QString() << none;
 }
 
-void TestWindow::layout()
+void TestWindow::everyControlIsWhereTheLayoutPutsIt()
 {
     QFETCH(QString, className);
     QFETCH(QString, parent);
@@ -433,7 +433,7 @@ void TestWindow::layout()
     QCOMPARE(members.value(name), control);
 }
 
-void TestWindow::windowCaptionAndPlace()
+void TestWindow::windowOpensWithItsCaptionAtItsPlace()
 {
     Tfrmtblcreate window;
     QCOMPARE(window.objectName(), QStringLiteral("frmtblcreate"));
@@ -465,7 +465,7 @@ void TestWindow::editsAndGridTakeComposedInput()
     QVERIFY(w.DBGrid1->view()->testAttribute(Qt::WA_InputMethodEnabled));
 }
 
-void TestWindow::tabOrder()
+void TestWindow::tabMovesThroughEditsAndGridInOrder()
 {
     OPEN_WINDOW();
     w.Edit1->setFocus();
@@ -927,7 +927,7 @@ void TestWindow::secondCreateRightAfterSuccessIsRefusedByTheEngine()
     QCOMPARE(rowsOf(*m_db, QStringLiteral("grades")), qint64(104));
 }
 
-void TestWindow::createWithAnExistingName_data()
+void TestWindow::createWithAnExistingNameIsRefusedAndChangesNothing_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("table");
@@ -938,7 +938,7 @@ void TestWindow::createWithAnExistingName_data()
     QTest::newRow("the enrolment table") << "Enrollment" << "Enrollment" << false;
 }
 
-void TestWindow::createWithAnExistingName()
+void TestWindow::createWithAnExistingNameIsRefusedAndChangesNothing()
 {
     QFETCH(QString, typed);
     QFETCH(QString, table);
@@ -966,14 +966,14 @@ void TestWindow::createWithAnExistingName()
     QCOMPARE(w.Edit1->text(), typed);
 }
 
-void TestWindow::createWithNoMatchingEnrolment_data()
+void TestWindow::createWithNoMatchingEnrolmentShowsTheEmptyTable_data()
 {
     QTest::addColumn<QString>("emptied");
     QTest::newRow("no enrolments") << "\"Enrollment\"";
     QTest::newRow("no students") << "student";
 }
 
-void TestWindow::createWithNoMatchingEnrolment()
+void TestWindow::createWithNoMatchingEnrolmentShowsTheEmptyTable()
 {
     QFETCH(QString, emptied);
     OPEN_WINDOW();
@@ -1000,7 +1000,7 @@ void TestWindow::createWithNoMatchingEnrolment()
     QCOMPARE(w.Edit1->text(), QString());
 }
 
-void TestWindow::createWhoseFillFails_data()
+void TestWindow::failedFillIsReportedAndLeavesTheEmptyTable_data()
 {
     QTest::addColumn<QString>("renamed");
     QTest::addColumn<QString>("mentions");
@@ -1008,7 +1008,7 @@ void TestWindow::createWhoseFillFails_data()
     QTest::newRow("students gone") << "student" << "Student";
 }
 
-void TestWindow::createWhoseFillFails()
+void TestWindow::failedFillIsReportedAndLeavesTheEmptyTable()
 {
     QFETCH(QString, renamed);
     QFETCH(QString, mentions);
@@ -1207,7 +1207,7 @@ void TestWindow::deleteOfTheSingleBlankIsRefusedByTheEngine()
     QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "student"}));
 }
 
-void TestWindow::deleteConfirmationLooks()
+void TestWindow::deleteAsksInACentredWarningAfterClosingTheQuery()
 {
     OPEN_WINDOW();
     typeInto(w.Edit2, QStringLiteral("student"));
@@ -1236,7 +1236,7 @@ void TestWindow::deleteConfirmationLooks()
     verifyGridEmpty(w);
 }
 
-void TestWindow::deleteCancelled_data()
+void TestWindow::cancelledDeleteKeepsTheTable_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("answerKind");
@@ -1247,7 +1247,7 @@ void TestWindow::deleteCancelled_data()
     QTest::newRow("the single blank, No") << " " << int(BoxAnswer::Button);
 }
 
-void TestWindow::deleteCancelled()
+void TestWindow::cancelledDeleteKeepsTheTable()
 {
     QFETCH(QString, typed);
     QFETCH(int, answerKind);
@@ -1271,7 +1271,7 @@ void TestWindow::deleteCancelled()
     QCOMPARE(w.Edit2->text(), typed);
 }
 
-void TestWindow::deleteConfirmed_data()
+void TestWindow::confirmedDeleteDropsOnlyTheTable_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::newRow("plain name") << "grades";
@@ -1281,7 +1281,7 @@ void TestWindow::deleteConfirmed_data()
     QTest::newRow("brackets and apostrophe") << "[it's]";
 }
 
-void TestWindow::deleteConfirmed()
+void TestWindow::confirmedDeleteDropsOnlyTheTable()
 {
     QFETCH(QString, typed);
     OPEN_WINDOW();
@@ -1306,7 +1306,7 @@ void TestWindow::deleteConfirmed()
     QCOMPARE(w.Edit2->text(), QString());
 }
 
-void TestWindow::deleteOfAMissingTable()
+void TestWindow::deleteOfAMissingTableIsReported()
 {
     OPEN_WINDOW();
     ModalBoxAnswerer answerer({BoxAnswer::press(QMessageBox::Yes)});

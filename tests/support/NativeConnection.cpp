@@ -1,0 +1,35 @@
+#include "NativeConnection.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+NativeConnection NativeConnection::to(const QString &otherDatabase) const
+{
+    NativeConnection other = *this;
+    other.database = otherDatabase;
+    return other;
+}
+
+bool NativeConnection::open(const QString &connectionName, QString *error) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName);
+    db.setDatabaseName(database);
+    db.setHostName(host);
+    if (port > 0)
+        db.setPort(port);
+    db.setConnectOptions(options);
+    if (!db.open(user, password)) {
+        *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery query(db);
+    for (const QString &statement : setup) {
+        if (!query.exec(statement)) {
+            *error = statement + QStringLiteral(": ") + query.lastError().text();
+            query.clear();
+            db.close();
+            return false;
+        }
+    }
+    return true;
+}
