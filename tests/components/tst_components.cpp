@@ -1688,18 +1688,23 @@ bool deliverUntilNothingIsPending()
     return false;
 }
 
-// The timers armed on `object` and on everything it holds, as "object: interval":
-// with none, and no event pending, nothing can make it paint again but new input.
-QStringList armedTimers(QObject *object)
+// The timers armed on `roots` and on everything they hold, one
+// "class(address) #id: interval" each. The event dispatcher holds the timers
+// of QTimer::singleShot.
+QStringList armedTimers(const QList<QObject *> &roots)
 {
-    QList<QObject *> objects = object->findChildren<QObject *>();
-    objects.prepend(object);
     QStringList armed;
-    for (QObject *each : objects) {
-        for (const QAbstractEventDispatcher::TimerInfo &timer :
-             QAbstractEventDispatcher::instance()->registeredTimers(each))
-            armed << QStringLiteral("%1: %2 ms")
-                         .arg(QString::fromLatin1(each->metaObject()->className()), QString::number(timer.interval));
+    for (QObject *root : roots) {
+        QList<QObject *> objects = root->findChildren<QObject *>();
+        objects.prepend(root);
+        for (QObject *each : objects) {
+            for (const QAbstractEventDispatcher::TimerInfo &timer :
+                 QAbstractEventDispatcher::instance()->registeredTimers(each)) {
+                QString timerText;
+                QDebug(&timerText).nospace() << each << " #" << timer.timerId << ": " << timer.interval << " ms";
+                armed << timerText;
+            }
+        }
     }
     return armed;
 }
@@ -1746,10 +1751,16 @@ void TestComponents::eachMovePaintsTheCellsOnce()
     PaintCounter indicator(bench.view()->verticalHeader()->viewport());
     const qint64 topBefore = bench.model()->top();
     const qint64 currentBefore = bench.query.RecNo();
+    const QList<QObject *> watched = {bench.grid, &bench.source, &bench.query, QAbstractEventDispatcher::instance()};
+    const QStringList armedBefore = armedTimers(watched);
 
     moves.at(move)();
     QVERIFY(deliverUntilNothingIsPending()); // the paint the move asks for, and anything the view does after it
-    QCOMPARE(armedTimers(bench.grid) + armedTimers(&bench.source) + armedTimers(&bench.query), QStringList());
+    // Nor is anything put off to paint the cells again later.
+    QStringList armedByTheMove = armedTimers(watched);
+    for (const QString &timer : armedBefore)
+        armedByTheMove.removeOne(timer);
+    QVERIFY2(armedByTheMove.isEmpty(), qPrintable(armedByTheMove.join(QStringLiteral(", "))));
 
     QVERIFY(bench.model()->top() != topBefore || bench.query.RecNo() != currentBefore);
     QCOMPARE(cells.paints, 1);
