@@ -8,7 +8,6 @@ commits only after a box came up shows after the box here, however quickly it
 followed. Waiting in this log is waiting for an event, never for a quiet time.
 """
 
-
 import pyatspi
 from gi.repository import GLib
 
@@ -49,7 +48,7 @@ class Announcements:
             return
         try:
             role = event.source.getRoleName()
-        except Exception:  # gone again before it was asked  # noqa: BLE001
+        except Exception:  # gone again before it was asked
             return
         if role in BOX_ROLES:
             self.entries.append(("box",))
