@@ -21,6 +21,7 @@
 #include "TSpeedButton.h"
 #include "TestDatabase.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QClipboard>
 #include <QHeaderView>
@@ -1657,6 +1658,57 @@ public:
     }
 };
 
+// Counts every event the event loop delivers in this thread, whoever gets it.
+class DeliveryCounter : public QObject
+{
+public:
+    DeliveryCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    int delivered = 0;
+
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        ++delivered;
+        return false;
+    }
+};
+
+// Lets the event loop deliver what it holds, and what that asks for in turn
+// (the window's update request and the paints it sends, a layout a zero timer
+// put off, the update that asks for), until a pass delivers nothing: then no
+// paint is pending. Waits for no time; false if the loop never runs dry.
+bool deliverUntilNothingIsPending()
+{
+    DeliveryCounter counter;
+    for (int pass = 0; pass < 1000; ++pass) {
+        counter.delivered = 0;
+        QCoreApplication::processEvents();
+        if (counter.delivered == 0)
+            return true;
+    }
+    return false;
+}
+
+// The timers armed on `roots` and on everything they hold, one
+// "class(address) #id: interval" each. The event dispatcher holds the timers
+// of QTimer::singleShot.
+QStringList armedTimers(const QList<QObject *> &roots)
+{
+    QStringList armed;
+    for (QObject *root : roots) {
+        QList<QObject *> objects = root->findChildren<QObject *>();
+        objects.prepend(root);
+        for (QObject *each : objects) {
+            for (const QAbstractEventDispatcher::TimerInfo &timer :
+                 QAbstractEventDispatcher::instance()->registeredTimers(each)) {
+                QString timerText;
+                QDebug(&timerText).nospace() << each << " #" << timer.timerId << ": " << timer.interval << " ms";
+                armed << timerText;
+            }
+        }
+    }
+    return armed;
+}
+
 void TestComponents::eachMovePaintsTheCellsOnce_data()
 {
     QTest::addColumn<QString>("before");
@@ -1694,15 +1746,21 @@ void TestComponents::eachMovePaintsTheCellsOnce()
     };
     if (!before.isEmpty())
         moves.at(before)();
-    QTest::qWait(100);
+    QVERIFY(deliverUntilNothingIsPending()); // what the bench itself asked for is done
     PaintCounter cells(bench.view()->viewport());
     PaintCounter indicator(bench.view()->verticalHeader()->viewport());
     const qint64 topBefore = bench.model()->top();
     const qint64 currentBefore = bench.query.RecNo();
+    const QList<QObject *> watched = {bench.grid, &bench.source, &bench.query, QAbstractEventDispatcher::instance()};
+    const QStringList armedBefore = armedTimers(watched);
 
     moves.at(move)();
-    QCoreApplication::processEvents(); // the paint the move asks for, as the event loop delivers it
-    QTest::qWait(100);                 // and anything the view does after it
+    QVERIFY(deliverUntilNothingIsPending()); // the paint the move asks for, and anything the view does after it
+    // Nor is anything put off to paint the cells again later.
+    QStringList armedByTheMove = armedTimers(watched);
+    for (const QString &timer : armedBefore)
+        armedByTheMove.removeOne(timer);
+    QVERIFY2(armedByTheMove.isEmpty(), qPrintable(armedByTheMove.join(QStringLiteral(", "))));
 
     QVERIFY(bench.model()->top() != topBefore || bench.query.RecNo() != currentBefore);
     QCOMPARE(cells.paints, 1);

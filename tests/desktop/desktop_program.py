@@ -6,6 +6,7 @@ Used from tests run inside scripts/desktop-session.
 """
 
 import os
+import select
 import sqlite3
 import subprocess
 import sys
@@ -15,6 +16,9 @@ import time
 import pyatspi
 
 TIMEOUT = 30.0  # seconds any awaited state may take on a loaded machine
+# Seconds the program may take to end once asked to: a sanitizer build checks
+# its whole heap for leaks on the way out.
+EXIT_TIMEOUT = 60.0
 
 
 class Failure(Exception):
@@ -100,6 +104,21 @@ def click(accessible):
     xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
 
 
+def press_action(accessible, name="Press"):
+    """Carries out the control's named action, as a screen reader's user does."""
+    action = accessible.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if name not in names:
+        raise Failure(f"{accessible.name!r} offers no {name!r} action, only {names}")
+    action.doAction(names.index(name))
+
+
+def ask_window_manager_to_close():
+    """The window manager's close request to the active window (openbox: Alt+F4
+    sends it WM_DELETE_WINDOW, as a click on its close box does)."""
+    press("alt+F4")
+
+
 class Window:
     """The program's window as a screen reader sees it."""
 
@@ -123,6 +142,14 @@ class Window:
 
     def wait_no_box(self):
         wait_for("the box to close", lambda: box(self.app) is None)
+
+    def click_close(self):
+        """Ends the program as its user does: a click on 닫기."""
+        click(self.close)
+
+    def press_close(self):
+        """Ends the program as a screen reader's user does: 닫기's own action."""
+        press_action(self.close)
 
 
 def expect(what, actual, wanted):
@@ -190,29 +217,52 @@ class Session:
         return Window()
 
     def exit_status(self):
-        """The program's exit status, once it has ended."""
-        ended = wait_for("the program to end", lambda: self.process.poll() is not None and (self.process.returncode,))
-        return ended[0]
+        """The program's exit status, once it has ended; fails when it has not
+        ended within EXIT_TIMEOUT."""
+        if self.process.returncode is None and not process_ended(self.process, EXIT_TIMEOUT):
+            raise Failure(f"the program did not end within {EXIT_TIMEOUT:.0f} s of being closed")
+        return self.process.wait()
+
+    def ended(self):
+        return self.process is None or self.process.returncode is not None
 
     def print_logs(self, file):
+        # A sanitizer's report at exit runs long; its start says what went wrong.
         for path in self.logs:
             with open(path, encoding="utf-8", errors="replace") as log:
-                print(f"--- {os.path.basename(path)}\n{log.read()[-3000:]}", file=file)
+                print(f"--- {os.path.basename(path)}\n{log.read()[-30000:]}", file=file)
 
     def stop(self):
-        if self.process:
+        """Ends what a failed check left running; a check that held has closed
+        the program itself."""
+        if self.process and self.process.poll() is None:
             self.process.terminate()
             self.process.wait(10)
         for cleanup in reversed(self.cleanups):
             cleanup()
 
 
+def process_ended(process, timeout):
+    """Waits for the kernel's word that `process` has ended (its pidfd turns
+    readable), at most `timeout` seconds; true when it has."""
+    pidfd = os.pidfd_open(process.pid)
+    try:
+        readable, _, _ = select.select([pidfd], [], [], timeout)
+        return bool(readable)
+    finally:
+        os.close(pidfd)
+
+
 def run_checks(name, source_dir, checks):
     """Runs `checks(session)` on a new session; the exit status: 0 when every
-    check held, 1 (with the logs) when one failed."""
+    check held, 1 (with the logs) when one failed. The checks end the program
+    as its user does and check its exit status: one killed at the end would
+    never run its own exit, nor a sanitizer's checks there."""
     session = Session(name, source_dir)
     try:
         checks(session)
+        if not session.ended():
+            raise Failure("the checks left the program running; they must close it and check its exit status")
         print(f"PASS: {name}")
         return 0
     except Failure as failure:

@@ -22,7 +22,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import pyatspi  # noqa: E402
 from desktop_program import (  # noqa: E402
-    click, expect, press, run_checks, walk, wait_for, xdotool)
+    expect, press, run_checks, walk, wait_for, xdotool)
 
 MARKER = "clipboard before the copy"
 STATEMENT = "select * \nFrom student"  # the statement the program opens at start
@@ -169,7 +169,7 @@ def copy_rows(session, program):
     press("Down", "Down", "Return")  # 복사, 머리글 포함 복사
     check_copy("every row with the titles", [titles] + rows)
 
-    click(window.close)
+    window.click_close()
     expect("the program's exit status", session.exit_status(), 0)
 
 

@@ -18,7 +18,8 @@ import sqlite3
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from desktop_program import click, expect, press, run_checks, text_of, wait_for  # noqa: E402
+from desktop_program import (  # noqa: E402
+    ask_window_manager_to_close, click, expect, press, run_checks, text_of, wait_for)
 
 EXTRA_COURSES = 20000  # enrolments per student added to the demo's
 
@@ -54,7 +55,7 @@ def close_while_creating(session, program):
     wait_for("the name typed", lambda: text_of(window.edit1) == "big")
     click(window.create)
     # The window manager's close request, while the statement runs.
-    press("alt+F4")
+    ask_window_manager_to_close()
     window.wait_box("big 테이블이 생성되었습니다")
     expect("the window still open while the box shows", session.process.poll(), None)
     expect("rows in the new table", rows_of(session.db, "big"), enrolments)

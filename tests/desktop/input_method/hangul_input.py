@@ -8,40 +8,27 @@ window manager). Starts the input method framework with its Hangul engine,
 starts PROGRAM on a scratch copy of the demo database, and drives it with real
 X key and mouse events (xdotool): the last syllable typed is still being
 composed when a command runs. The edits' texts and the boxes are read through
-at-spi; the tables through the database file itself. Exits 0 when every check
-holds, 1 with a message otherwise.
+at-spi, and so is what the program announces as it happens: the syllable the
+input method commits must reach the field before the command's box comes up,
+and only once. The tables are read through the database file itself. At the
+end the program is closed by its close button and must end with status 0.
+Exits 0 when every check holds, 1 with a message otherwise.
 """
 
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from announcements import Announcements  # noqa: E402
 from desktop_program import (  # noqa: E402
-    TIMEOUT, Failure, click, expect, press, run, run_checks, text_of, wait_for)
-
-SETTLE = 1.5  # seconds a text must stay unchanged to count as final
+    Failure, application, click, expect, press, run, run_checks, text_of, wait_for)
 
 # The 2-set keys of 성적: the last syllable 적 is still being composed after them.
 KEYS_SEONGJEOK = ["t", "j", "d", "w", "j", "r"]
 SEONGJEOK = "성적"
-
-
-def settled_text(edit):
-    """The edit's text once it has stayed the same for SETTLE seconds: a
-    syllable an input method commits late shows up here."""
-    text = text_of(edit)
-    stable_since = time.monotonic()
-    deadline = stable_since + TIMEOUT
-    while time.monotonic() - stable_since < SETTLE:
-        if time.monotonic() > deadline:
-            raise Failure("the edit's text never settled")
-        time.sleep(0.1)
-        now = text_of(edit)
-        if now != text:
-            text, stable_since = now, time.monotonic()
-    return text
+# What the input method gives the field when a command takes the syllable being composed.
+COMMIT = ("insert", "적")
 
 
 # ---------------------------------------------------------------- input methods
@@ -114,75 +101,115 @@ def type_name(edit, method):
     raise Failure("the input method never switched to Hangul")
 
 
-def create(window, db, method, by_enter):
-    """Runs the create command, by a click on 생성 or by Enter in the field,
-    while 적 is still being composed."""
-    way = "Enter" if by_enter else "a click"
-    before = db.tables()
-    type_name(window.edit1, method)
-    if by_enter:
-        press("Return")
-    else:
-        click(window.create)
-    window.wait_box("테이블이 생성되었습니다")
-    expect(f"tables created by {way}", db.tables() - before, {SEONGJEOK})
-    expect(f"Edit1 while the information box shows ({way})", settled_text(window.edit1), SEONGJEOK)
-    press("Return")
-    window.wait_no_box()
-    expect(f"Edit1 after the information box ({way})", settled_text(window.edit1), "")
+class Commands:
+    """The window's commands run with 적 still being composed, each checked
+    against what the program announces, in its order."""
 
+    def __init__(self, window, log, db, method):
+        self.window, self.log, self.db, self.method = window, log, db, method
+        self.edits = {"Edit1": window.edit1, "Edit2": window.edit2}
+        self.typed = {"Edit1": 0, "Edit2": 0}
+        log.watch(window.edit1, "Edit1")
+        log.watch(window.edit2, "Edit2")
 
-def create_after_error(window, db, method):
-    before = db.tables()
-    type_name(window.edit1, method)
-    click(window.create)
-    window.wait_box("already exists")
-    expect("Edit1 while the error box shows", settled_text(window.edit1), SEONGJEOK)
-    press("Return")
-    window.wait_no_box()
-    expect("Edit1 after the error box", settled_text(window.edit1), SEONGJEOK)
-    click(window.create)
-    window.wait_box("already exists")
-    press("Return")
-    window.wait_no_box()
-    expect("tables created after the error", db.tables() - before, set())
-    expect("Edit1 after the second error box", settled_text(window.edit1), SEONGJEOK)
+    def type_name(self, field):
+        type_name(self.edits[field], self.method)
+        self.typed[field] += 1
 
+    def run(self, field, command, box_text, what, committing=True):
+        """Runs `command` and checks, from the log, that the field was given the
+        syllable being composed (when `committing`), and nothing else, before
+        the box saying `box_text` came up; and the field's text while it shows."""
+        start = self.log.mark()
+        command()
+        self.window.wait_box(box_text)
+        box = self.log.wait_box(start)
+        expect(f"{field}'s changes before the {what}", self.log.changes(field, start, box),
+               [COMMIT] if committing else [])
+        expect(f"{field} while the {what} shows", text_of(self.edits[field]), SEONGJEOK)
 
-def ask_to_delete(window, method, what):
-    type_name(window.edit2, method)
-    click(window.delete)
-    window.wait_box("테이블을 삭제할까")
-    expect(f"Edit2 while the confirmation shows ({what})", settled_text(window.edit2), SEONGJEOK)
+    def answer(self, field, key, what, emptied):
+        """Answers the box with `key`; the field is then emptied by the program,
+        or keeps its text, and nothing else is announced on it."""
+        start = self.log.mark()
+        press(key)
+        if emptied:
+            self.log.wait_changes(field, start, 1)
+        self.window.wait_no_box()
+        expect(f"{field} after the {what}", text_of(self.edits[field]), "" if emptied else SEONGJEOK)
+        # The text just read was sent after any change the program made before.
+        expect(f"{field}'s changes after the {what}", self.log.changes(field, start, self.log.mark()),
+               [("delete", SEONGJEOK)] if emptied else [])
 
+    def create(self, by_enter):
+        """Runs the create command, by a click on 생성 or by Enter in the field,
+        while 적 is still being composed."""
+        way = "Enter" if by_enter else "a click"
+        before = self.db.tables()
+        self.type_name("Edit1")
+        self.run("Edit1", (lambda: press("Return")) if by_enter else (lambda: click(self.window.create)),
+                 "테이블이 생성되었습니다", f"information box ({way})")
+        expect(f"tables created by {way}", self.db.tables() - before, {SEONGJEOK})
+        self.answer("Edit1", "Return", f"information box ({way})", emptied=True)
 
-def delete_cancelled_then_confirmed(window, db, method):
-    ask_to_delete(window, method, "to be cancelled")
-    press("Escape")
-    window.wait_box("테이블 삭제가 취소")
-    expect("Edit2 while the cancellation shows", settled_text(window.edit2), SEONGJEOK)
-    press("Return")
-    window.wait_no_box()
-    expect("Edit2 after the cancelled delete", settled_text(window.edit2), SEONGJEOK)
-    expect("table kept", SEONGJEOK in db.tables(), True)
+    def create_after_error(self):
+        before = self.db.tables()
+        self.type_name("Edit1")
+        self.run("Edit1", lambda: click(self.window.create), "already exists", "error box")
+        self.answer("Edit1", "Return", "error box", emptied=False)
+        self.run("Edit1", lambda: click(self.window.create), "already exists", "second error box",
+                 committing=False)
+        self.answer("Edit1", "Return", "second error box", emptied=False)
+        expect("tables created after the error", self.db.tables() - before, set())
 
-    ask_to_delete(window, method, "to be confirmed")
-    press("Return")
-    window.wait_box("테이블이 삭제되었다")
-    expect("table dropped", SEONGJEOK in db.tables(), False)
-    press("Return")
-    window.wait_no_box()
-    expect("Edit2 after the delete", settled_text(window.edit2), "")
+    def ask_to_delete(self, what):
+        self.type_name("Edit2")
+        self.run("Edit2", lambda: click(self.window.delete), "테이블을 삭제할까", f"confirmation ({what})")
+
+    def answer_with_next_box(self, field, key, box_text, what):
+        """Answers the box with `key`; the next box, saying `box_text`, comes up
+        with the field's text untouched."""
+        start = self.log.mark()
+        press(key)
+        self.window.wait_box(box_text)
+        expect(f"{field}'s changes up to the {what}", self.log.changes(field, start, self.log.mark()), [])
+        expect(f"{field} while the {what} shows", text_of(self.edits[field]), SEONGJEOK)
+
+    def delete_cancelled_then_confirmed(self):
+        self.ask_to_delete("to be cancelled")
+        self.answer_with_next_box("Edit2", "Escape", "테이블 삭제가 취소", "cancellation")
+        self.answer("Edit2", "Return", "cancellation", emptied=False)
+        expect("table kept", SEONGJEOK in self.db.tables(), True)
+
+        self.ask_to_delete("to be confirmed")
+        self.answer_with_next_box("Edit2", "Return", "테이블이 삭제되었다", "announced delete")
+        expect("table dropped", SEONGJEOK in self.db.tables(), False)
+        self.answer("Edit2", "Return", "announced delete", emptied=True)
+
+    def check_every_commit_counted(self):
+        """Once the program has left the accessibility bus, everything it
+        announced has been delivered: each name typed was committed once, so
+        no syllable came late, after the checks of its command."""
+        wait_for("the program to leave the accessibility bus", lambda: application() is None)
+        self.log.deliver()
+        for field, typed in self.typed.items():
+            expect(f"syllables committed into {field} in the whole run",
+                   self.log.changes(field, 0).count(COMMIT), typed)
 
 
 def type_into_the_commands(session, framework, program):
     method = InputMethod(framework, session)
     session.cleanups.append(method.stop)
+    log = Announcements()
     window = session.start(program, QT_IM_MODULE=method.module)
-    create(window, session.db, method, by_enter=False)
-    create_after_error(window, session.db, method)
-    delete_cancelled_then_confirmed(window, session.db, method)
-    create(window, session.db, method, by_enter=True)
+    commands = Commands(window, log, session.db, method)
+    commands.create(by_enter=False)
+    commands.create_after_error()
+    commands.delete_cancelled_then_confirmed()
+    commands.create(by_enter=True)
+    window.click_close()
+    expect("the program's exit status", session.exit_status(), 0)
+    commands.check_every_commit_counted()
 
 
 def main():

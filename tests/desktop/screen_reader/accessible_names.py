@@ -5,8 +5,10 @@
 
 Runs inside scripts/desktop-session. Starts PROGRAM on a scratch copy of the
 demo database with the accessibility bridge on and checks the role and name
-of the window and of every control a user reaches. Exits 0 when every check
-holds, 1 with a message otherwise.
+of the window and of every control a user reaches. Then it presses 닫기
+through its at-spi action, as a screen reader's user does, and the program
+must end with status 0. Exits 0 when every check holds, 1 with a message
+otherwise.
 """
 
 import os
@@ -40,12 +42,19 @@ def check(window):
     ]))
 
 
+def check_and_close(session, program):
+    window = session.start(program)
+    check(window)
+    window.press_close()
+    expect("the program's exit status", session.exit_status(), 0)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
     program, source_dir = sys.argv[1:]
-    return run_checks("screen-reader", source_dir, lambda session: check(session.start(program)))
+    return run_checks("screen-reader", source_dir, lambda session: check_and_close(session, program))
 
 
 if __name__ == "__main__":
