@@ -34,6 +34,14 @@ BenchCommandLine::BenchCommandLine()
                QStringLiteral("A large SQLite table to measure, as often as given; \"1M\" and \"10M\" get their "
                               "targets."),
                QStringLiteral("LABEL=PATH"))
+    , m_sqliteJournalReference(QStringLiteral("sqlite-journal-ref"),
+                               QStringLiteral("The 1-row SQLite file's copy in rollback-journal mode: the "
+                                              "reference of the copies below."),
+                               QStringLiteral("LABEL=PATH"))
+    , m_sqliteJournal(QStringLiteral("sqlite-journal"),
+                      QStringLiteral("A large SQLite file's copy in rollback-journal mode, as often as given; it "
+                                     "gets the SQLite targets of its label."),
+                      QStringLiteral("LABEL=PATH"))
     , m_fillDb(QStringLiteral("fill-db"),
                QStringLiteral("The SQLite file whose copies create+fill fills from the join."),
                QStringLiteral("LABEL=PATH"))
@@ -56,6 +64,19 @@ BenchCommandLine::BenchCommandLine()
               QStringLiteral("A command that takes \"restart\" (scripts/pg-test-server's DIR/ctl): the server is "
                              "restarted, which checkpoints, before each PostgreSQL create+fill turn."),
               QStringLiteral("PATH"))
+    , m_mariadbHost(QStringLiteral("mariadb-host"), QStringLiteral("The MariaDB server's host."),
+                    QStringLiteral("HOST"))
+    , m_mariadbPort(QStringLiteral("mariadb-port"), QStringLiteral("The MariaDB server's port."), QStringLiteral("N"))
+    , m_mariadbUser(QStringLiteral("mariadb-user"), QStringLiteral("The MariaDB user."), QStringLiteral("NAME"))
+    , m_mariadbHome(QStringLiteral("mariadb-home"),
+                    QStringLiteral("A home folder whose .my.cnf (mode 600) holds the MariaDB user's password: the "
+                                   "MariaDB children and the mariadb client run with HOME set to it. The password "
+                                   "is never taken from the command line."),
+                    QStringLiteral("DIR"))
+    , m_mariadbReference(QStringLiteral("mariadb-ref"), QStringLiteral("The MariaDB reference, a 1-row table."),
+                         QStringLiteral("LABEL=DB"))
+    , m_mariadb(QStringLiteral("mariadb"), QStringLiteral("A large MariaDB table to measure, as often as given."),
+                QStringLiteral("LABEL=DB"))
     , m_runs(withDefault(QStringLiteral("runs"), QStringLiteral("Full runs of each grid case; medians are printed"),
                          QStringLiteral("N"), defaultOf(defaults.runs)))
     , m_firstRuns(withDefault(QStringLiteral("first-runs"),
@@ -74,6 +95,9 @@ BenchCommandLine::BenchCommandLine()
                             QStringLiteral("PATH"), defaults.sqlite3))
     , m_psql(withDefault(QStringLiteral("psql"), QStringLiteral("The psql shell, the PostgreSQL reference"),
                          QStringLiteral("PATH"), defaults.psql))
+    , m_mariadbClient(withDefault(QStringLiteral("mariadb-client"),
+                                  QStringLiteral("The mariadb client, the MariaDB reference"), QStringLiteral("PATH"),
+                                  defaults.mariadbClient))
     , m_peerRows(QStringLiteral("peer-rows"),
                  QStringLiteral("Rows measured outside this program in the same run (bench/peer-first-rows: "
                                 "another program beside ours), added to the table."),
@@ -99,9 +123,11 @@ BenchCommandLine::BenchCommandLine()
 void BenchCommandLine::addOptions()
 {
     for (const QCommandLineOption *option :
-         {&m_help, &m_sqliteReference, &m_sqlite, &m_fillDb, &m_pgHost, &m_pgPort, &m_pgUser, &m_pgReference,
-          &m_pg, &m_pgFill, &m_pgCtl, &m_runs, &m_firstRuns, &m_fillRuns, &m_steps, &m_startSteps, &m_work,
-          &m_sqlite3, &m_psql, &m_peerRows, &m_child, &m_config, &m_table, &m_firstOnly})
+         {&m_help, &m_sqliteReference, &m_sqlite, &m_sqliteJournalReference, &m_sqliteJournal, &m_fillDb,
+          &m_pgHost, &m_pgPort, &m_pgUser, &m_pgReference, &m_pg, &m_pgFill, &m_pgCtl, &m_mariadbHost,
+          &m_mariadbPort, &m_mariadbUser, &m_mariadbHome, &m_mariadbReference, &m_mariadb, &m_runs, &m_firstRuns,
+          &m_fillRuns, &m_steps, &m_startSteps, &m_work, &m_sqlite3, &m_psql, &m_mariadbClient, &m_peerRows,
+          &m_child, &m_config, &m_table, &m_firstOnly})
         m_parser.addOption(*option);
 }
 
@@ -124,8 +150,10 @@ BenchCommandLine::Outcome BenchCommandLine::parse(const QStringList &arguments)
         return Outcome::Run;
     }
     readParentOptions();
-    if (!m_options.sqliteReference && !m_options.pgReference) {
-        m_error = QStringLiteral("give at least --sqlite-ref LABEL=PATH or --pg-ref LABEL=DB");
+    if (!m_options.sqliteReference && !m_options.sqliteJournalReference && !m_options.pgReference
+        && !m_options.mariadbReference) {
+        m_error = QStringLiteral("give at least one reference: --sqlite-ref LABEL=PATH, --sqlite-journal-ref "
+                                 "LABEL=PATH, --pg-ref LABEL=DB or --mariadb-ref LABEL=DB");
         return Outcome::Error;
     }
     return Outcome::Run;
@@ -143,16 +171,8 @@ void BenchCommandLine::readChildOptions()
 
 void BenchCommandLine::readParentOptions()
 {
-    if (m_parser.isSet(m_sqliteReference))
-        m_options.sqliteReference = database(m_sqliteReference);
-    m_options.sqliteCases = databases(m_sqlite);
-    m_options.sqliteFill = database(m_fillDb);
-    m_options.pg = {m_parser.value(m_pgHost), m_parser.value(m_pgPort), m_parser.value(m_pgUser)};
-    if (m_parser.isSet(m_pgReference))
-        m_options.pgReference = database(m_pgReference);
-    m_options.pgCases = databases(m_pg);
-    m_options.pgFill = database(m_pgFill);
-    m_options.pgCtl = m_parser.value(m_pgCtl);
+    readDatabases();
+    readServers();
     m_options.runs = std::max(1, number(m_runs));
     m_options.firstRuns = std::max(0, number(m_firstRuns));
     m_options.fillRuns = std::max(0, number(m_fillRuns));
@@ -161,7 +181,37 @@ void BenchCommandLine::readParentOptions()
     m_options.workBase = m_parser.value(m_work);
     m_options.sqlite3 = m_parser.value(m_sqlite3);
     m_options.psql = m_parser.value(m_psql);
+    m_options.mariadbClient = m_parser.value(m_mariadbClient);
     m_options.peerRows = m_parser.value(m_peerRows);
+}
+
+void BenchCommandLine::readDatabases()
+{
+    m_options.sqliteReference = reference(m_sqliteReference);
+    m_options.sqliteCases = databases(m_sqlite);
+    m_options.sqliteJournalReference = reference(m_sqliteJournalReference);
+    m_options.sqliteJournalCases = databases(m_sqliteJournal);
+    m_options.sqliteFill = database(m_fillDb);
+    m_options.pgReference = reference(m_pgReference);
+    m_options.pgCases = databases(m_pg);
+    m_options.pgFill = database(m_pgFill);
+    m_options.mariadbReference = reference(m_mariadbReference);
+    m_options.mariadbCases = databases(m_mariadb);
+}
+
+void BenchCommandLine::readServers()
+{
+    m_options.pg = {m_parser.value(m_pgHost), m_parser.value(m_pgPort), m_parser.value(m_pgUser)};
+    m_options.pgCtl = m_parser.value(m_pgCtl);
+    m_options.mariadb = {m_parser.value(m_mariadbHost), m_parser.value(m_mariadbPort), m_parser.value(m_mariadbUser),
+                         m_parser.value(m_mariadbHome)};
+}
+
+std::optional<BenchOptions::Database> BenchCommandLine::reference(const QCommandLineOption &option) const
+{
+    if (!m_parser.isSet(option))
+        return std::nullopt;
+    return database(option);
 }
 
 // The last one given, like every option that is not repeated.

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // bench_grid's command line, for the parent (what scripts/bench passes) and
 // for its children (what the parent passes). A database is given as
 // LABEL=WHERE; without a label it is named after the file.
@@ -28,7 +30,11 @@ public:
 private:
     void addOptions();
     void readParentOptions();
+    void readDatabases();
+    void readServers();
     void readChildOptions();
+    // An engine's 1-row reference; none when the option is not given.
+    std::optional<BenchOptions::Database> reference(const QCommandLineOption &option) const;
     BenchOptions::Database database(const QCommandLineOption &option) const;
     std::vector<BenchOptions::Database> databases(const QCommandLineOption &option) const;
     static BenchOptions::Database labelled(const QString &text);
@@ -41,6 +47,8 @@ private:
     const QCommandLineOption m_help;
     const QCommandLineOption m_sqliteReference;
     const QCommandLineOption m_sqlite;
+    const QCommandLineOption m_sqliteJournalReference;
+    const QCommandLineOption m_sqliteJournal;
     const QCommandLineOption m_fillDb;
     const QCommandLineOption m_pgHost;
     const QCommandLineOption m_pgPort;
@@ -49,6 +57,12 @@ private:
     const QCommandLineOption m_pg;
     const QCommandLineOption m_pgFill;
     const QCommandLineOption m_pgCtl;
+    const QCommandLineOption m_mariadbHost;
+    const QCommandLineOption m_mariadbPort;
+    const QCommandLineOption m_mariadbUser;
+    const QCommandLineOption m_mariadbHome;
+    const QCommandLineOption m_mariadbReference;
+    const QCommandLineOption m_mariadb;
     const QCommandLineOption m_runs;
     const QCommandLineOption m_firstRuns;
     const QCommandLineOption m_fillRuns;
@@ -57,6 +71,7 @@ private:
     const QCommandLineOption m_work;
     const QCommandLineOption m_sqlite3;
     const QCommandLineOption m_psql;
+    const QCommandLineOption m_mariadbClient;
     const QCommandLineOption m_peerRows;
     const QCommandLineOption m_child;
     const QCommandLineOption m_config;

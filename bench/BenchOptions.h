@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MariaDbServer.h"
 #include "PgServer.h"
 
 #include <QString>
@@ -17,24 +18,31 @@ struct BenchOptions
     struct Database
     {
         QString label;
-        QString where; // an SQLite file, or a PostgreSQL database's name
+        QString where; // an SQLite file, or a server's database's name
     };
 
     // The parent.
     std::optional<Database> sqliteReference;
     std::vector<Database> sqliteCases;
+    // The same files' copies in rollback-journal mode.
+    std::optional<Database> sqliteJournalReference;
+    std::vector<Database> sqliteJournalCases;
     Database sqliteFill; // none when `where` is empty
     PgServer pg;
     std::optional<Database> pgReference;
     std::vector<Database> pgCases;
     Database pgFill;
     QString pgCtl; // a command taking "restart"
+    MariaDbServer mariadb;
+    std::optional<Database> mariadbReference;
+    std::vector<Database> mariadbCases;
     int runs = 3;
     int firstRuns = 12;
     int fillRuns = 1;
     QString workBase; // the system's temporary folder unless given
     QString sqlite3 = QStringLiteral("sqlite3");
     QString psql = QStringLiteral("psql");
+    QString mariadbClient = QStringLiteral("mariadb");
     QString peerRows;
 
     // Both: the single steps at the end of the table and at its start.

@@ -57,27 +57,28 @@ void BenchReport::printHeading(const QString &loadBefore) const
 void BenchReport::addGridAndFillRows(ReportTable &table, const std::vector<CaseResult> &cases,
                                      const std::vector<FillResult> &fills, int steps)
 {
-    const CaseResult *sqliteReference = nullptr;
-    const CaseResult *pgReference = nullptr;
-    for (const CaseResult &result : cases) {
-        if (result.reference && !result.isPostgreSQL())
-            sqliteReference = &result;
-        if (result.reference && result.isPostgreSQL())
-            pgReference = &result;
-    }
-    for (const CaseResult &result : cases) {
-        const CaseResult *reference = result.isPostgreSQL() ? pgReference : sqliteReference;
-        GridCaseRows(table, result, result.reference ? nullptr : reference, steps).add();
-    }
+    for (const CaseResult &result : cases)
+        GridCaseRows(table, result, result.reference ? nullptr : referenceOf(result, cases), steps).add();
     for (const FillResult &fill : fills)
         addFillRows(table, fill);
+}
+
+const CaseResult *BenchReport::referenceOf(const CaseResult &result, const std::vector<CaseResult> &cases)
+{
+    for (const CaseResult &candidate : cases)
+        if (candidate.reference && candidate.sameKindAs(result))
+            return &candidate;
+    return nullptr;
 }
 
 void BenchReport::printFooter(const QStringList &peerNotes, const QElapsedTimer &wall)
 {
     std::printf("\nFirst rows end with the first paint of DBGrid1's viewport that shows rows (an event filter from "
                 "outside). Steps are the navigator's buttons; 'with repaint' adds the events the step leaves. "
-                "Create+fill ends when Query1 has opened the new table, before the information box.\n");
+                "The first far jump is the scroll bar's first move after Last to a place Last and the steps did not "
+                "read near (an eighth of the way down). 'SQLite rollback-journal' cases read copies of the SQLite "
+                "files in journal_mode=DELETE. Create+fill ends when Query1 has opened the new table, before the "
+                "information box.\n");
     for (const QString &note : peerNotes)
         std::printf("\n%s\n", note.toUtf8().constData());
     std::printf("\nBenchmark wall time: %.1f s\n", double(wall.elapsed()) / 1000);

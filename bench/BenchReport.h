@@ -29,6 +29,8 @@ private:
     // The grid cases, each against its engine's 1-row case, then the fills.
     static void addGridAndFillRows(ReportTable &table, const std::vector<CaseResult> &cases,
                                    const std::vector<FillResult> &fills, int steps);
+    // The 1-row case of the same engine reached the same way; nullptr when there is none.
+    static const CaseResult *referenceOf(const CaseResult &result, const std::vector<CaseResult> &cases);
     static void printFooter(const QStringList &peerNotes, const QElapsedTimer &wall);
 
     const BenchOptions &m_options;

@@ -1,5 +1,11 @@
 #include "CaseResult.h"
 
+QString CaseResult::name() const
+{
+    const QString size = label == QLatin1String("1") ? QStringLiteral("1 row") : label;
+    return QStringList{engine, mode, size}.join(QLatin1Char(' ')).simplified();
+}
+
 const Series &CaseResult::series(const QString &key) const
 {
     static const Series none;

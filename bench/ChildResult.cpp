@@ -11,21 +11,24 @@ constexpr int StartTimeoutMs = 30000;
 constexpr int FinishTimeoutMs = 900000;
 constexpr int KillTimeoutMs = 5000;
 
-QProcessEnvironment childEnvironment()
+QProcessEnvironment childEnvironment(const QStringList &changes)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString &change : changes)
+        environment.insert(change.section(QLatin1Char('='), 0, 0), change.section(QLatin1Char('='), 1));
     return environment;
 }
 
 } // namespace
 
-ChildResult ChildResult::run(const QString &program, const QStringList &arguments, const QByteArray &input)
+ChildResult ChildResult::run(const QString &program, const QStringList &arguments, const QByteArray &input,
+                             const QStringList &environment)
 {
     ChildResult result;
     QProcess process;
-    process.setProcessEnvironment(childEnvironment());
+    process.setProcessEnvironment(childEnvironment(environment));
     process.start(program, arguments);
     if (!process.waitForStarted(StartTimeoutMs)) {
         result.error = QStringLiteral("could not start %1").arg(program);
@@ -48,9 +51,9 @@ ChildResult ChildResult::run(const QString &program, const QStringList &argument
     return result;
 }
 
-ChildResult ChildResult::runChild(const QStringList &arguments)
+ChildResult ChildResult::runChild(const QStringList &arguments, const QStringList &environment)
 {
-    return run(QCoreApplication::applicationFilePath(), arguments);
+    return run(QCoreApplication::applicationFilePath(), arguments, {}, environment);
 }
 
 void ChildResult::readOutput(const QString &output)

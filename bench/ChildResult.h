@@ -17,10 +17,12 @@ struct ChildResult
     QString error;
     QString out; // everything printed on standard output
 
-    // Runs `program` with `input` on its standard input and waits for it (15 minutes at most).
-    static ChildResult run(const QString &program, const QStringList &arguments, const QByteArray &input = {});
+    // Runs `program` with `input` on its standard input and waits for it (15 minutes at most);
+    // `environment` ("NAME=VALUE" each) is set for it on top of this process's own.
+    static ChildResult run(const QString &program, const QStringList &arguments, const QByteArray &input = {},
+                           const QStringList &environment = {});
     // Runs this program again, as a child.
-    static ChildResult runChild(const QStringList &arguments);
+    static ChildResult runChild(const QStringList &arguments, const QStringList &environment = {});
 
 private:
     void readOutput(const QString &output);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineName.h"
 #include "Series.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 // opened table and to its box, and the shell's time for the same statements.
 struct FillResult
 {
-    QString engine; // "SQLite" or "PostgreSQL"
+    QString engine; // EngineName: "SQLite" or "PostgreSQL"
     QString label;  // what was filled from, e.g. "1M students, 5M enrolments"
     Series program;
     Series programBox;
@@ -17,5 +18,5 @@ struct FillResult
     double rows = -1;
     QStringList errors;
 
-    bool isPostgreSQL() const { return engine == QLatin1String("PostgreSQL"); }
+    bool isPostgreSQL() const { return engine == EngineName::PostgreSQL; }
 };

@@ -33,7 +33,7 @@ std::vector<FillResult> FillRuns::run()
 FillResult FillRuns::runSqlite()
 {
     FillResult fill;
-    fill.engine = QStringLiteral("SQLite");
+    fill.engine = EngineName::SQLite;
     fill.label = m_options.sqliteFill.label;
     const QString config = AliasFile::writeSqlite(m_work, QStringLiteral("fill"), m_sqliteCopy);
     const QString table = QStringLiteral("bench_fill");
@@ -63,7 +63,7 @@ FillResult FillRuns::runSqlite()
 FillResult FillRuns::runPostgresql()
 {
     FillResult fill;
-    fill.engine = QStringLiteral("PostgreSQL");
+    fill.engine = EngineName::PostgreSQL;
     fill.label = m_options.pgFill.label;
     const QString database = m_options.pgFill.where;
     const QString config = AliasFile::writePostgresql(m_work, QStringLiteral("pg-fill"), m_options.pg, database);

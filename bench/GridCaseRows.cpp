@@ -8,22 +8,12 @@
 
 using namespace ReportFormat;
 
-namespace {
-
-QString caseName(const CaseResult &result)
-{
-    return QStringLiteral("%1 %2").arg(result.engine,
-                                       result.label == QLatin1String("1") ? QStringLiteral("1 row") : result.label);
-}
-
-} // namespace
-
 GridCaseRows::GridCaseRows(ReportTable &table, const CaseResult &result, const CaseResult *reference, int steps)
     : m_table(table)
     , m_case(result)
     , m_reference(reference)
     , m_steps(steps)
-    , m_name(caseName(result))
+    , m_name(result.name())
 {
 }
 
@@ -35,9 +25,11 @@ void GridCaseRows::add()
         addFirstRows();
         addMemory();
         addLast();
+        addFirstFarJump();
         addSingleSteps();
         addScrollBar();
         addNewPlaces();
+        addFirstAfterLast();
         addErrors();
     }
     m_table.separator();
@@ -87,17 +79,36 @@ void GridCaseRows::addMemory()
     }
 }
 
+// The click does all of Last's work: the count and the rows on screen;
+// nothing goes on counting after it.
 void GridCaseRows::addLast()
 {
     const double figure = series("last_ms").median();
     const double count = m_case.countReference.median();
     const Target *goal = target(Target::Measure::Last);
-    const QString shell = m_case.isPostgreSQL() ? QStringLiteral("psql") : QStringLiteral("sqlite3");
     m_table.add(m_name, QStringLiteral("Last (navigator button)"), milliseconds(figure),
-                QStringLiteral("%1 count(*) %2").arg(shell, milliseconds(count)), ratio(figure, count),
+                QStringLiteral("%1 count(*) %2").arg(client(), milliseconds(count)), ratio(figure, count),
                 Targets::textOf(goal), Targets::metOf(goal, figure, count),
                 notes({QStringLiteral("with repaint %1").arg(milliseconds(series("last_events_ms").median())),
                        spreadOfTimes(series("last_ms")), QStringLiteral("rows %1").arg(qint64(m_case.rows))}));
+}
+
+// PostgreSQL counts the table by blocks at this jump, so its reference is
+// the count; elsewhere it is one read like any jump, against First.
+void GridCaseRows::addFirstFarJump()
+{
+    const Series &jumps = series(GridKeys::FirstFarJump);
+    const double figure = jumps.median();
+    const bool counts = m_case.isPostgreSQL();
+    const double reference = counts ? m_case.countReference.median() : series("first_button_ms").median();
+    const QString referenceText = counts ? QStringLiteral("%1 count(*) %2").arg(client(), milliseconds(reference))
+                                         : QStringLiteral("First %1").arg(milliseconds(reference));
+    const Target *goal = target(Target::Measure::FirstFarJump);
+    m_table.add(m_name, QStringLiteral("first far jump after Last (scroll bar to 1/8)"), milliseconds(figure),
+                referenceText, ratio(figure, reference), Targets::textOf(goal),
+                Targets::metOf(goal, figure, reference),
+                notes({counts && !m_case.reference ? QStringLiteral("counts the table by blocks") : QString(),
+                       spreadOfTimes(jumps)}));
 }
 
 // Absolute figures: the 1-row table has nothing to step through, so it is
@@ -167,6 +178,22 @@ void GridCaseRows::addNewPlaces()
                          milliseconds(series("first_button_max_ms").maximum())));
 }
 
+// First's rows are at hand after Last (the grid keeps them), so every
+// press should take about as long as the others.
+void GridCaseRows::addFirstAfterLast()
+{
+    const Series &medians = series("first_button_ms");
+    const double slowest = series("first_button_max_ms").maximum();
+    QStringList runs;
+    for (const double ms : medians.values())
+        runs << milliseconds(ms);
+    m_table.add(m_name, QStringLiteral("First after Last (9 presses from far places)"), milliseconds(medians.median()),
+                QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QString(),
+                notes({QStringLiteral("slowest press %1 (%2 the median)")
+                           .arg(milliseconds(slowest), ratio(slowest, medians.median())),
+                       QStringLiteral("median of each run: %1").arg(runs.join(QStringLiteral(", ")))}));
+}
+
 void GridCaseRows::addErrors()
 {
     if (m_case.errors.isEmpty())
@@ -195,4 +222,11 @@ QString GridCaseRows::againstReference(const QString &referenceFigure) const
 const Target *GridCaseRows::target(Target::Measure measure) const
 {
     return Targets::find(measure, m_case.engine, m_case.label, m_case.reference);
+}
+
+QString GridCaseRows::client() const
+{
+    if (m_case.isPostgreSQL())
+        return QStringLiteral("psql");
+    return m_case.isMariaDb() ? QStringLiteral("mariadb") : QStringLiteral("sqlite3");
 }

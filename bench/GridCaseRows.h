@@ -8,8 +8,9 @@ struct CaseResult;
 class ReportTable;
 class Series;
 
-// One grid case's rows of the report: first rows, memory, Last, the single
-// steps, the scroll bar, the new places after Last, and the errors if any.
+// One grid case's rows of the report: first rows, memory, Last, the first far
+// jump after it, the single steps, the scroll bar, the new places after
+// Last, First after Last, and the errors if any.
 class GridCaseRows
 {
 public:
@@ -24,9 +25,11 @@ private:
     void addFirstRows();
     void addMemory();
     void addLast();
+    void addFirstFarJump();
     void addSingleSteps();
     void addScrollBar();
     void addNewPlaces();
+    void addFirstAfterLast();
     void addErrors();
 
     const Series &series(const char *key) const;
@@ -34,6 +37,8 @@ private:
     // The reference column of a figure measured against the 1-row table.
     QString againstReference(const QString &referenceFigure) const;
     const Target *target(Target::Measure measure) const;
+    // The engine's own client, whose count(*) is the reference for Last.
+    QString client() const;
 
     ReportTable &m_table;
     const CaseResult &m_case;

@@ -40,6 +40,7 @@ int GridChild::run()
     stepNearTheStart();
     pressLast();
     stepAroundTheEnd();
+    jumpFarAfterLast();
     scrollToTenPlaces();
     jumpToNewPlaces();
     pressFirstFromFarPlaces();
@@ -99,9 +100,18 @@ void GridChild::stepAroundTheEnd()
     reportSteps("next_end", stepMany(navigator->button(TDBNavigator::nbNext), m_steps));
 }
 
-void GridChild::scrollToTenPlaces()
+// An eighth of the way down is none of the places measured after it (the
+// ten at ninths, the nine new ones between them, First's far places), and
+// on a table of more than about 19,000 rows it lies farther from the end
+// than PostgreSQL's cursor moves for a page (16,384 rows).
+void GridChild::jumpFarAfterLast()
 {
     m_scrollTop = m_window->form().DBGrid1->verticalScrollBar()->maximum();
+    ChildReport::value(GridKeys::FirstFarJump, scrollTo(m_scrollTop / 8));
+}
+
+void GridChild::scrollToTenPlaces()
+{
     std::vector<double> scrolls;
     for (int i = 0; i < 10; ++i)
         scrolls.push_back(scrollTo(int(qint64(m_scrollTop) * i / 9)));

@@ -19,6 +19,9 @@ class ShownWindow;
 //    near the end (medians and the slowest step);
 //  - Last: the navigator's Last button, the click alone and with the events
 //    it leaves (the repaint);
+//  - the first far jump after Last: the scroll bar to an eighth of the way
+//    down, a place neither Last nor the steps came near (where PostgreSQL
+//    counts the table by blocks);
 //  - the scroll bar to ten places, then to nine new places between them,
 //    against the First button pressed from far places.
 // Each figure is printed for the parent (ChildReport) as it is measured.
@@ -45,6 +48,7 @@ private:
     void stepNearTheStart();
     void pressLast();
     void stepAroundTheEnd();
+    void jumpFarAfterLast();
     void scrollToTenPlaces();
     void jumpToNewPlaces();
     void pressFirstFromFarPlaces();

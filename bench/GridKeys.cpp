@@ -11,7 +11,7 @@ QStringList kept()
 {
     static const char *const measures[] = {
         "construct_ms", "first_rows_ms", "rss_start_kb", "rss_first_kb", "rss_last_kb", "rss_steps_kb",
-        "last_ms", "last_events_ms",
+        "last_ms", "last_events_ms", FirstFarJump,
         "next_start_median_ms", "next_start_max_ms", "next_start_events_median_ms",
         "prior_start_median_ms", "prior_start_max_ms", "prior_start_events_median_ms",
         "prior_end_median_ms", "prior_end_max_ms", "prior_end_events_median_ms",

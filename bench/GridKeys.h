@@ -9,6 +9,8 @@ namespace GridKeys {
 // The jumps go to the same nine places in every process, so each place's
 // time can be taken as a median over the processes.
 constexpr int JumpPlaces = 9;
+// The first jump after Last to a place far from where Last and the steps read.
+constexpr const char *FirstFarJump = "first_far_jump_ms";
 // "jump_at_1_ms" for the first place.
 QByteArray jumpAtPlace(int place);
 

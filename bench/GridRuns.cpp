@@ -13,7 +13,9 @@ GridRuns::GridRuns(const BenchOptions &options, const QDir &work, const Referenc
     , m_shells(shells)
 {
     addSqliteCases();
+    addSqliteJournalCases();
     addPostgresqlCases();
+    addMariaDbCases();
 }
 
 void GridRuns::run()
@@ -39,39 +41,64 @@ std::vector<CaseResult> GridRuns::results() const
 
 void GridRuns::addSqliteCases()
 {
-    if (!m_options.sqliteReference)
-        return;
-    addEngineCases(QStringLiteral("SQLite"), *m_options.sqliteReference, m_options.sqliteCases,
-                   [this](const BenchOptions::Database &database) {
-                       return AliasFile::writeSqlite(m_work, QStringLiteral("sqlite-") + database.label,
-                                                     database.where);
-                   });
+    addEngineCases({EngineName::SQLite, QString(), m_options.sqliteReference, m_options.sqliteCases,
+                    sqliteAliases(QStringLiteral("sqlite-")), {}});
+}
+
+void GridRuns::addSqliteJournalCases()
+{
+    addEngineCases({EngineName::SQLite, QStringLiteral("rollback-journal"), m_options.sqliteJournalReference,
+                    m_options.sqliteJournalCases, sqliteAliases(QStringLiteral("sqlite-journal-")), {}});
+}
+
+// Alias files named PREFIX + the case's label.
+GridRuns::AliasWriter GridRuns::sqliteAliases(const QString &prefix) const
+{
+    return [this, prefix](const BenchOptions::Database &database) {
+        return AliasFile::writeSqlite(m_work, prefix + database.label, database.where);
+    };
 }
 
 void GridRuns::addPostgresqlCases()
 {
-    if (!m_options.pgReference || !m_options.pg.valid())
+    if (!m_options.pg.valid())
         return;
-    addEngineCases(QStringLiteral("PostgreSQL"), *m_options.pgReference, m_options.pgCases,
-                   [this](const BenchOptions::Database &database) {
-                       return AliasFile::writePostgresql(m_work, QStringLiteral("pg-") + database.label,
-                                                         m_options.pg, database.where);
-                   });
+    addEngineCases({EngineName::PostgreSQL, QString(), m_options.pgReference, m_options.pgCases,
+                    [this](const BenchOptions::Database &database) {
+                        return AliasFile::writePostgresql(m_work, QStringLiteral("pg-") + database.label,
+                                                          m_options.pg, database.where);
+                    },
+                    {}});
 }
 
-// The 1-row reference first, then the large tables.
-void GridRuns::addEngineCases(const QString &engine, const BenchOptions::Database &reference,
-                              const std::vector<BenchOptions::Database> &large, const AliasWriter &writeAlias)
+void GridRuns::addMariaDbCases()
 {
-    std::vector<BenchOptions::Database> all{reference};
-    all.insert(all.end(), large.begin(), large.end());
+    if (!m_options.mariadb.valid())
+        return;
+    addEngineCases({EngineName::MariaDB, QString(), m_options.mariadbReference, m_options.mariadbCases,
+                    [this](const BenchOptions::Database &database) {
+                        return AliasFile::writeMariaDb(m_work, QStringLiteral("mariadb-") + database.label,
+                                                       m_options.mariadb, database.where);
+                    },
+                    m_options.mariadb.environment()});
+}
+
+// The 1-row reference first, then the large tables; nothing without the reference.
+void GridRuns::addEngineCases(const EngineCases &cases)
+{
+    if (!cases.reference)
+        return;
+    std::vector<BenchOptions::Database> all{*cases.reference};
+    all.insert(all.end(), cases.large.begin(), cases.large.end());
     for (size_t i = 0; i < all.size(); ++i) {
         GridCase gridCase;
-        gridCase.result.engine = engine;
+        gridCase.result.engine = cases.engine;
+        gridCase.result.mode = cases.mode;
         gridCase.result.label = all[i].label;
         gridCase.result.reference = i == 0;
         gridCase.database = all[i].where;
-        gridCase.config = writeAlias(all[i]);
+        gridCase.config = cases.writeAlias(all[i]);
+        gridCase.environment = cases.environment;
         m_cases.push_back(gridCase);
     }
 }
@@ -83,18 +110,18 @@ void GridRuns::warmUp()
     for (const GridCase &gridCase : m_cases) {
         if (!gridCase.result.reference)
             continue;
-        progress(QStringLiteral("%1: warm-up run (discarded)").arg(gridCase.result.engine));
-        ChildResult::runChild(gridChildArguments(gridCase.config, 10, 10));
+        progress(QStringLiteral("%1: warm-up run (discarded)").arg(gridCase.result.name()));
+        ChildResult::runChild(gridChildArguments(gridCase.config, 10, 10), gridCase.environment);
     }
 }
 
 void GridRuns::runGridOnce(GridCase &gridCase, int run)
 {
     CaseResult &result = gridCase.result;
-    progress(QStringLiteral("%1 %2: grid run %3 of %4")
-                 .arg(result.engine, result.label, QString::number(run + 1), QString::number(m_options.runs)));
-    const ChildResult child =
-        ChildResult::runChild(gridChildArguments(gridCase.config, m_options.steps, m_options.startSteps));
+    progress(QStringLiteral("%1: grid run %2 of %3")
+                 .arg(result.name(), QString::number(run + 1), QString::number(m_options.runs)));
+    const ChildResult child = ChildResult::runChild(
+        gridChildArguments(gridCase.config, m_options.steps, m_options.startSteps), gridCase.environment);
     if (!child.ok) {
         result.errors << child.error;
         return;
@@ -113,10 +140,10 @@ void GridRuns::runGridOnce(GridCase &gridCase, int run)
 void GridRuns::runFirstRowsOnce(GridCase &gridCase, int run)
 {
     CaseResult &result = gridCase.result;
-    progress(QStringLiteral("%1 %2: first rows run %3 of %4")
-                 .arg(result.engine, result.label, QString::number(run + 1), QString::number(m_options.firstRuns)));
-    const ChildResult child =
-        ChildResult::runChild(gridChildArguments(gridCase.config, 1, 1) << QStringLiteral("--first-only"));
+    progress(QStringLiteral("%1: first rows run %2 of %3")
+                 .arg(result.name(), QString::number(run + 1), QString::number(m_options.firstRuns)));
+    const ChildResult child = ChildResult::runChild(
+        gridChildArguments(gridCase.config, 1, 1) << QStringLiteral("--first-only"), gridCase.environment);
     if (!child.ok) {
         result.errors << child.error;
         return;
@@ -126,11 +153,11 @@ void GridRuns::runFirstRowsOnce(GridCase &gridCase, int run)
         result.seriesByKey[QString::fromLatin1(key)].add(child.values.at(QString::fromLatin1(key)));
 }
 
-// The shell's count(*): one warm-up, then as many timed runs as the grid had.
+// The client's count(*): one warm-up, then as many timed runs as the grid had.
 void GridRuns::runCountReference(GridCase &gridCase)
 {
     CaseResult &result = gridCase.result;
-    progress(QStringLiteral("%1 %2: count(*) in the shell").arg(result.engine, result.label));
+    progress(QStringLiteral("%1: count(*) in the engine's client").arg(result.name()));
     QString error;
     countMs(gridCase, &error);
     for (int run = 0; run < m_options.runs; ++run)
@@ -143,6 +170,8 @@ double GridRuns::countMs(const GridCase &gridCase, QString *error) const
 {
     if (gridCase.result.isPostgreSQL())
         return m_shells.psqlMs(gridCase.database, ReferenceShells::countStatement(), error);
+    if (gridCase.result.isMariaDb())
+        return m_shells.mariadbMs(gridCase.database, ReferenceShells::countStatement(), error);
     return m_shells.sqliteMs(gridCase.database, ReferenceShells::countStatement(), error);
 }
 

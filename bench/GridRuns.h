@@ -7,14 +7,15 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class ReferenceShells;
 
-// The grid cases, each in fresh child processes: the engines' 1-row
-// references first, then their large tables, with the shell's count(*)
-// beside each. The runs of the cases take turns, so that a drift of the
-// machine spreads over all of them.
+// The grid cases, each in fresh child processes: each engine's 1-row
+// reference first (one for each way an engine is reached), then its large
+// tables, with the client's count(*) beside each. The runs of the cases
+// take turns, so that a drift of the machine spreads over all of them.
 class GridRuns
 {
 public:
@@ -28,17 +29,31 @@ private:
     struct GridCase
     {
         CaseResult result;
-        QString database; // an SQLite file or a PostgreSQL database
-        QString config;   // the alias file on it
+        QString database;        // an SQLite file or a server's database
+        QString config;          // the alias file on it
+        QStringList environment; // what its children need set ("NAME=VALUE")
     };
 
     // Writes the alias file of a case's database; its path.
     using AliasWriter = std::function<QString(const BenchOptions::Database &)>;
 
+    // One engine reached one way: its 1-row reference and its large tables.
+    struct EngineCases
+    {
+        QString engine;
+        QString mode;
+        const std::optional<BenchOptions::Database> &reference;
+        const std::vector<BenchOptions::Database> &large;
+        AliasWriter writeAlias;
+        QStringList environment;
+    };
+
     void addSqliteCases();
+    void addSqliteJournalCases();
     void addPostgresqlCases();
-    void addEngineCases(const QString &engine, const BenchOptions::Database &reference,
-                        const std::vector<BenchOptions::Database> &large, const AliasWriter &writeAlias);
+    void addMariaDbCases();
+    void addEngineCases(const EngineCases &cases);
+    AliasWriter sqliteAliases(const QString &prefix) const;
     void warmUp();
     void runGridOnce(GridCase &gridCase, int run);
     void runFirstRowsOnce(GridCase &gridCase, int run);

@@ -1,5 +1,6 @@
 #include "ReferenceShells.h"
 
+#include "BenchOptions.h"
 #include "ChildResult.h"
 #include "TableStatements.h"
 
@@ -19,22 +20,39 @@ double addedUp(const QString &output, const QRegularExpression &time, double toM
     return found ? total : -1;
 }
 
+// mariadb's times: "(0.388 sec)", and from a minute on "(1 min 2.345 sec)".
+double mariadbAddedUp(const QString &output)
+{
+    static const QRegularExpression time(QStringLiteral("\\((?:([0-9]+) min )?([0-9.]+) sec\\)"));
+    double total = 0;
+    int found = 0;
+    for (auto match = time.globalMatch(output); match.hasNext(); ++found) {
+        const QRegularExpressionMatch next = match.next();
+        total += (next.captured(1).toDouble() * 60 + next.captured(2).toDouble()) * 1000;
+    }
+    return found ? total : -1;
+}
+
+bool succeeded(const ChildResult &shell, QString *error)
+{
+    if (!shell.ok && error)
+        *error = shell.error;
+    return shell.ok;
+}
+
 double timedOrFailed(const ChildResult &shell, const QRegularExpression &time, double toMs, QString *error)
 {
-    if (!shell.ok) {
-        if (error)
-            *error = shell.error;
-        return -1;
-    }
-    return addedUp(shell.out, time, toMs);
+    return succeeded(shell, error) ? addedUp(shell.out, time, toMs) : -1;
 }
 
 } // namespace
 
-ReferenceShells::ReferenceShells(QString sqlite3, QString psql, PgServer server)
-    : m_sqlite3(std::move(sqlite3))
-    , m_psql(std::move(psql))
-    , m_server(std::move(server))
+ReferenceShells::ReferenceShells(const BenchOptions &options)
+    : m_sqlite3(options.sqlite3)
+    , m_psql(options.psql)
+    , m_pg(options.pg)
+    , m_mariadbClient(options.mariadbClient)
+    , m_mariadb(options.mariadb)
 {
 }
 
@@ -52,11 +70,25 @@ double ReferenceShells::psqlMs(const QString &database, const QString &statement
     const QByteArray input = (QStringLiteral("\\set ON_ERROR_STOP 1\n\\timing on\n") + statements).toUtf8();
     const ChildResult shell =
         ChildResult::run(m_psql,
-                         {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), m_server.host,
-                          QStringLiteral("-p"), m_server.port, QStringLiteral("-U"), m_server.user,
+                         {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), m_pg.host,
+                          QStringLiteral("-p"), m_pg.port, QStringLiteral("-U"), m_pg.user,
                           QStringLiteral("-d"), database},
                          input);
     return timedOrFailed(shell, time, 1, error);
+}
+
+// Over TCP to the same host and port as the program's alias; the password
+// from the benchmark's option file alone (no system-wide option files).
+double ReferenceShells::mariadbMs(const QString &database, const QString &statements, QString *error) const
+{
+    const ChildResult shell = ChildResult::run(
+        m_mariadbClient,
+        {QStringLiteral("--defaults-file=") + m_mariadb.optionFile(), QStringLiteral("--protocol=tcp"),
+         QStringLiteral("--host=") + m_mariadb.host, QStringLiteral("--port=") + m_mariadb.port,
+         QStringLiteral("--user=") + m_mariadb.user, QStringLiteral("--default-character-set=utf8mb4"),
+         QStringLiteral("--batch"), QStringLiteral("-vvv"), QStringLiteral("--database=") + database},
+        statements.toUtf8(), m_mariadb.environment());
+    return succeeded(shell, error) ? mariadbAddedUp(shell.out) : -1;
 }
 
 QString ReferenceShells::countStatement()

@@ -9,7 +9,8 @@ struct Target
     enum class Measure {
         FirstRows,       // construction to the first paint with rows, against the 1-row table
         Memory,          // each RSS row, against the 1-row table's
-        Last,            // the navigator's Last, against the shell's count(*) or alone
+        Last,            // the navigator's Last, against the client's count(*) or alone
+        FirstFarJump,    // the first jump far from the end after Last, against count(*) or First
         SlowestNewPlace, // the slowest of the nine new places after Last, against First
         CreateFill,      // create + fill + open, against the shell's two statements
     };
@@ -21,13 +22,13 @@ struct Target
     enum class Bound { AtMost, Below };
     enum class Unit {
         TimesReference,         // figure / reference
-        TimesCount,             // figure / the shell's count(*)
+        TimesCount,             // figure / the client's count(*)
         Milliseconds,           // the figure alone
         MegabytesOverReference, // (figure - reference) in MB; both figures in kB
     };
 
     Measure measure;
-    QString engine; // "SQLite" or "PostgreSQL"; empty: both
+    QString engine; // EngineName (SQLite: both journal modes); empty: every engine
     Cases cases;
     QString label;  // with Cases::Labelled
     Bound bound;

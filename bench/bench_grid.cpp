@@ -1,9 +1,10 @@
 // How the program's grid copes with huge tables: first rows on screen, memory,
-// Last, single steps, and creating a table from a large join. Every figure is
-// printed beside a reference measured in the same run (the 1-row table, the
-// sqlite3 shell, psql) with the ratio and the target it is meant to stay
-// within (Targets.cpp). Nothing here fails on a time: it only measures and
-// prints.
+// Last, single steps, jumps, and creating a table from a large join, on
+// SQLite (WAL and rollback-journal files), PostgreSQL and MariaDB. Every
+// figure is printed beside a reference measured in the same run (the 1-row
+// table, the sqlite3, psql and mariadb clients, the First button) with the
+// ratio and the target it is meant to stay within (Targets.cpp). Nothing
+// here fails on a time: it only measures and prints.
 //
 // The parent process runs each measurement in a fresh child process (this
 // same program, re-executed with --child), so that one case's memory and
@@ -75,7 +76,7 @@ int runParent(const BenchOptions &options)
     QElapsedTimer wall;
     wall.start();
     const QString loadBefore = BenchReport::loadAverage();
-    const ReferenceShells shells(options.sqlite3, options.psql, options.pg);
+    const ReferenceShells shells(options);
     GridRuns grids(options, work, shells);
     grids.run();
     const std::vector<FillResult> fills = FillRuns(options, work, shells).run();
