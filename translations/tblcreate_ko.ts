@@ -35,36 +35,36 @@
 <context>
     <name>AliasConfig</name>
     <message>
-        <source>the engine&apos;s configuration file %1 is not a valid INI file (comments start with &apos;;&apos;, not &apos;#&apos;)</source>
-        <translation>엔진 설정 파일 %1은(는) 올바른 INI 파일이 아닙니다 (주석은 &apos;#&apos;이 아니라 &apos;;&apos;로 시작합니다)</translation>
+        <source>the engine's configuration file %1 is not a valid INI file (comments start with ';', not '#')</source>
+        <translation>엔진 설정 파일 %1은(는) 올바른 INI 파일이 아닙니다 (주석은 '#'이 아니라 ';'로 시작합니다)</translation>
     </message>
     <message>
-        <source>the engine&apos;s configuration file %1 cannot be read</source>
+        <source>the engine's configuration file %1 cannot be read</source>
         <translation>엔진 설정 파일 %1을(를) 읽을 수 없습니다</translation>
     </message>
     <message>
-        <source>alias &apos;%1&apos; is not defined: the engine&apos;s configuration file %2 does not exist (%3 makes the demo database and its alias)</source>
-        <translation>별칭 &apos;%1&apos;이(가) 정의되어 있지 않습니다: 엔진 설정 파일 %2이(가) 없습니다 (%3 명령이 예제 데이터베이스와 그 별칭을 만듭니다)</translation>
+        <source>alias '%1' is not defined: the engine's configuration file %2 does not exist (%3 makes the demo database and its alias)</source>
+        <translation>별칭 '%1'이(가) 정의되어 있지 않습니다: 엔진 설정 파일 %2이(가) 없습니다 (%3 명령이 예제 데이터베이스와 그 별칭을 만듭니다)</translation>
     </message>
     <message>
-        <source>alias &apos;%1&apos; is not defined in %2 (%3 makes the demo database and its alias)</source>
-        <translation>별칭 &apos;%1&apos;이(가) %2에 정의되어 있지 않습니다 (%3 명령이 예제 데이터베이스와 그 별칭을 만듭니다)</translation>
+        <source>alias '%1' is not defined in %2 (%3 makes the demo database and its alias)</source>
+        <translation>별칭 '%1'이(가) %2에 정의되어 있지 않습니다 (%3 명령이 예제 데이터베이스와 그 별칭을 만듭니다)</translation>
     </message>
     <message>
-        <source>alias &apos;%1&apos; names an unknown driver &apos;%2&apos; (known: %3)</source>
-        <translation>별칭 &apos;%1&apos;의 드라이버 &apos;%2&apos;을(를) 알 수 없습니다 (쓸 수 있는 드라이버: %3)</translation>
+        <source>alias '%1' names an unknown driver '%2' (known: %3)</source>
+        <translation>별칭 '%1'의 드라이버 '%2'을(를) 알 수 없습니다 (쓸 수 있는 드라이버: %3)</translation>
     </message>
     <message>
-        <source>alias &apos;%1&apos; names no database</source>
-        <translation>별칭 &apos;%1&apos;에 데이터베이스가 지정되어 있지 않습니다</translation>
+        <source>alias '%1' names no database</source>
+        <translation>별칭 '%1'에 데이터베이스가 지정되어 있지 않습니다</translation>
     </message>
     <message>
-        <source>alias &apos;%1&apos; has an invalid port &apos;%2&apos;</source>
-        <translation>별칭 &apos;%1&apos;의 포트 &apos;%2&apos;이(가) 올바르지 않습니다</translation>
+        <source>alias '%1' has an invalid port '%2'</source>
+        <translation>별칭 '%1'의 포트 '%2'이(가) 올바르지 않습니다</translation>
     </message>
     <message>
-        <source>alias &apos;%1&apos; has an invalid lock_timeout &apos;%2&apos; (whole seconds from 1 to %3)</source>
-        <translation>별칭 &apos;%1&apos;의 lock_timeout &apos;%2&apos;이(가) 올바르지 않습니다 (1에서 %3까지의 정수 초)</translation>
+        <source>alias '%1' has an invalid lock_timeout '%2' (whole seconds from 1 to %3)</source>
+        <translation>별칭 '%1'의 lock_timeout '%2'이(가) 올바르지 않습니다 (1에서 %3까지의 정수 초)</translation>
     </message>
 </context>
 <context>
@@ -98,20 +98,20 @@
         </translation>
     </message>
     <message>
-        <source>alias &apos;%1&apos; names an unknown driver &apos;%2&apos;</source>
-        <translation>별칭 &apos;%1&apos;의 드라이버 &apos;%2&apos;을(를) 알 수 없습니다</translation>
+        <source>alias '%1' names an unknown driver '%2'</source>
+        <translation>별칭 '%1'의 드라이버 '%2'을(를) 알 수 없습니다</translation>
     </message>
     <message>
-        <source>the Qt SQL driver %1 for &apos;%2&apos; is not installed</source>
-        <translation>&apos;%2&apos;에 필요한 Qt SQL 드라이버 %1이(가) 설치되어 있지 않습니다</translation>
+        <source>the Qt SQL driver %1 for '%2' is not installed</source>
+        <translation>'%2'에 필요한 Qt SQL 드라이버 %1이(가) 설치되어 있지 않습니다</translation>
     </message>
     <message>
         <source>login cancelled</source>
         <translation>로그인이 취소되었습니다</translation>
     </message>
     <message>
-        <source>zero-length delimited identifier at or near &quot;&quot;&quot;&quot;</source>
-        <translation>&quot;&quot; 부근에 길이가 0인 구분 식별자가 있습니다</translation>
+        <source>zero-length delimited identifier at or near """"</source>
+        <translation>"" 부근에 길이가 0인 구분 식별자가 있습니다</translation>
     </message>
     <message>
         <source>the statement holds a NUL character (%1), where every database driver would end the text</source>
@@ -122,20 +122,28 @@
         <translation>문장에 UTF-16 서로게이트 쌍의 절반(%1)이 있습니다. 그것만으로는 문자가 아닙니다</translation>
     </message>
     <message>
-        <source>the name &quot;%1&quot; holds a NUL character (%2), where every database driver would end the text</source>
-        <translation>이름 &quot;%1&quot;에 NUL 문자(%2)가 있습니다. 모든 데이터베이스 드라이버는 그 자리에서 텍스트를 끝냅니다</translation>
+        <source>the name "%1" holds a NUL character (%2), where every database driver would end the text</source>
+        <translation>이름 "%1"에 NUL 문자(%2)가 있습니다. 모든 데이터베이스 드라이버는 그 자리에서 텍스트를 끝냅니다</translation>
     </message>
     <message>
-        <source>the name &quot;%1&quot; holds half of a UTF-16 surrogate pair (%2), which is no character of its own</source>
-        <translation>이름 &quot;%1&quot;에 UTF-16 서로게이트 쌍의 절반(%2)이 있습니다. 그것만으로는 문자가 아닙니다</translation>
+        <source>the name "%1" holds half of a UTF-16 surrogate pair (%2), which is no character of its own</source>
+        <translation>이름 "%1"에 UTF-16 서로게이트 쌍의 절반(%2)이 있습니다. 그것만으로는 문자가 아닙니다</translation>
     </message>
     <message>
-        <source>the name &quot;%1&quot; is %2 bytes long, but this server keeps only the first %3 bytes of a name</source>
-        <translation>이름 &quot;%1&quot;은(는) %2바이트이지만, 이 서버는 이름의 처음 %3바이트만 보관합니다</translation>
+        <source>the name "%1" is %2 bytes long, but this server keeps only the first %3 bytes of a name</source>
+        <translation>이름 "%1"은(는) %2바이트이지만, 이 서버는 이름의 처음 %3바이트만 보관합니다</translation>
     </message>
     <message>
         <source>the connection is busy with another statement</source>
         <translation>연결이 다른 문장을 실행하는 중입니다</translation>
+    </message>
+    <message>
+        <source>the statement holds a character beyond U+FFFF (%1), which this database's driver cannot pass on</source>
+        <translation>문장에 U+FFFF 너머의 문자(%1)가 있습니다. 이 데이터베이스의 드라이버는 그 문자를 그대로 넘기지 못합니다</translation>
+    </message>
+    <message>
+        <source>the name "%1" holds a character beyond U+FFFF (%2), which this database's driver cannot pass on</source>
+        <translation>이름 "%1"에 U+FFFF 너머의 문자(%2)가 있습니다. 이 데이터베이스의 드라이버는 그 문자를 그대로 넘기지 못합니다</translation>
     </message>
 </context>
 <context>
@@ -196,7 +204,7 @@
         <translation>(없음)</translation>
     </message>
     <message>
-        <source>DBENGINE_CONFIG is set but empty; unset it or name the engine&apos;s configuration file</source>
+        <source>DBENGINE_CONFIG is set but empty; unset it or name the engine's configuration file</source>
         <translation>DBENGINE_CONFIG가 설정되어 있지만 비어 있습니다. 설정을 지우거나 엔진 설정 파일의 이름을 넣으세요</translation>
     </message>
     <message>
@@ -289,14 +297,14 @@
 <context>
     <name>Dialect</name>
     <message>
-        <source>(give the alias&apos;s user the right to create and drop tables)</source>
+        <source>(give the alias's user the right to create and drop tables)</source>
         <translation>(별칭의 사용자에게 테이블을 만들고 삭제할 권한을 주세요)</translation>
     </message>
 </context>
 <context>
     <name>HeapBlockIndex</name>
     <message>
-        <source>the server&apos;s count of the table&apos;s blocks did not come back whole</source>
+        <source>the server's count of the table's blocks did not come back whole</source>
         <translation>서버가 테이블 블록마다 센 행의 수를 온전히 돌려주지 않았습니다</translation>
     </message>
 </context>

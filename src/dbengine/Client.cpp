@@ -46,6 +46,16 @@ std::optional<QString> Client::databaseWithDriverKey(const AliasSettings &, cons
     return std::nullopt;
 }
 
+bool Client::passesCharactersBeyondU16(QSqlDatabase &) const
+{
+    return true;
+}
+
+bool Client::failedOnlyThisOnce(const DriverError &) const
+{
+    return false;
+}
+
 std::optional<bool> Client::inTransaction(QSqlDatabase &) const
 {
     return std::nullopt;

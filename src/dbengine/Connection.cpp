@@ -240,6 +240,31 @@ void Connection::checkStatement(const QString &statement)
     if (!m_running && !QSqlDatabase::database(m_connectionName, false).isOpen())
         ensureOpen();
     checkIdentifierLengths(statement);
+    checkCharactersBeyondU16(statement);
+}
+
+// A driver that cannot pass such a character on would send another
+// statement than the one given (see Client::passesCharactersBeyondU16).
+void Connection::checkCharactersBeyondU16(const QString &statement)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (m_client->passesCharactersBeyondU16(db))
+        return;
+    for (int position = 0; position + 1 < statement.size(); ++position) {
+        if (!statement[position].isHighSurrogate() || !statement[position + 1].isLowSurrogate())
+            continue;
+        const QString code = QStringLiteral("U+")
+            + QString::number(QChar::surrogateToUcs4(statement[position], statement[position + 1]), 16).toUpper();
+        const QString name = SqlText::delimitedNameAt(statement, position);
+        throw DbError(name.isNull()
+                          ? tr("the statement holds a character beyond U+FFFF (%1), which this database's driver "
+                               "cannot pass on")
+                                .arg(code)
+                          : tr("the name \"%1\" holds a character beyond U+FFFF (%2), which this database's driver "
+                               "cannot pass on")
+                                .arg(shownName(name), code),
+                      m_settings.name, statement);
+    }
 }
 
 void Connection::checkCharacters(const QString &statement) const
@@ -307,13 +332,17 @@ QSqlQuery Connection::run(const QSqlDatabase &db, const QString &statement, cons
     bool executed = false;
     {
         const RunningStatement running(m_running);
-        if (values.isEmpty()) {
-            executed = query.exec(statement);
-        } else {
-            executed = query.prepare(statement);
-            for (const QVariant &value : values)
-                query.addBindValue(value);
-            executed = executed && query.exec();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (values.isEmpty()) {
+                executed = query.exec(statement);
+            } else {
+                executed = query.prepare(statement);
+                for (const QVariant &value : values)
+                    query.addBindValue(value);
+                executed = executed && query.exec();
+            }
+            if (executed || !m_client->failedOnlyThisOnce(m_client->failureOf(query)))
+                break;
         }
     }
     if (!executed) {
@@ -333,6 +362,8 @@ void Connection::execute(const QString &statement)
     {
         const RunningStatement running(m_running);
         failure = m_client->execute(db, statement, ConnectionRegistry::statementProgress());
+        if (failure && m_client->failedOnlyThisOnce(*failure))
+            failure = m_client->execute(db, statement, ConnectionRegistry::statementProgress());
     }
     if (failure)
         failed(*failure, statement);

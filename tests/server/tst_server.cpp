@@ -342,7 +342,7 @@ void ServerTest::windowCreatesShowsAndDropsATable()
     QVERIFY2(db.boxes().size() == 1, qPrintable(describeBoxes(db.boxes())));
     QCOMPARE(db.boxes().at(0).caption, ErrorText::Title());
     QCOMPARE(db.boxes().at(0).icon, QMessageBox::Critical);
-    QVERIFY2(db.boxes().at(0).text.contains(QLatin1String("zero-length delimited identifier")),
+    QVERIFY2(db.boxes().at(0).text.contains(QStringLiteral("\"\" 부근에 길이가 0인 구분 식별자가 있습니다")),
              qPrintable(db.boxes().at(0).text));
     QCOMPARE(db.tableCount(), tablesAtStart + 1);
 
@@ -570,7 +570,7 @@ void ServerTest::cancelledLoginFailsTheConnection()
     const auto error = dbErrorFrom([&] { ConnectionRegistry::connectionFor(alias).execute(QStringLiteral("SELECT 1")); });
     db.seen(error);
     QVERIFY2(error, "the engine connected without a password");
-    QCOMPARE(error->engineMessage(), QStringLiteral("login cancelled"));
+    QCOMPARE(error->engineMessage(), QStringLiteral("로그인이 취소되었습니다"));
     QCOMPARE(error->alias(), alias);
     QCOMPARE(db.loginPrompts().size(), 1);
     QCOMPARE(db.boxes().size(), 0);
@@ -595,7 +595,7 @@ void ServerTest::cancelledLoginAtStartFailsTheStart()
     QVERIFY2(db.boxes().size() == 1, qPrintable(describeBoxes(db.boxes())));
     QCOMPARE(db.boxes().at(0).caption, QStringLiteral("Application Error"));
     QCOMPARE(db.boxes().at(0).icon, QMessageBox::Critical);
-    QVERIFY2(db.boxes().at(0).text.contains(QLatin1String("login cancelled")), qPrintable(db.boxes().at(0).text));
+    QVERIFY2(db.boxes().at(0).text.contains(QStringLiteral("로그인이 취소되었습니다")), qPrintable(db.boxes().at(0).text));
 }
 
 // A password may hold anything a user can type, including what separates
@@ -871,7 +871,7 @@ void ServerTest::nameLongerThanTheServerKeeps()
         return;
     }
     QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
-    QVERIFY2(shown.at(0).text.contains(QStringLiteral("is 86 bytes long, but this server keeps only the first 63 bytes")),
+    QVERIFY2(shown.at(0).text.contains(QStringLiteral("86바이트이지만, 이 서버는 이름의 처음 63바이트만 보관합니다")),
              qPrintable(shown.at(0).text));
     QCOMPARE(db.tableCount(), tables);
     QCOMPARE(form->Edit1->Text(), a);
@@ -883,7 +883,7 @@ void ServerTest::nameLongerThanTheServerKeeps()
     shown = db.click(form->btntbldelete);
     QVERIFY2(shown.size() == 2, qPrintable(describeBoxes(shown)));
     QCOMPARE(shown.at(1).icon, QMessageBox::Critical);
-    QVERIFY2(shown.at(1).text.contains(QStringLiteral("bytes long")), qPrintable(shown.at(1).text));
+    QVERIFY2(shown.at(1).text.contains(QStringLiteral("바이트이지만")), qPrintable(shown.at(1).text));
     QVERIFY(db.tableExists(longest));
     QCOMPARE(db.tableCount(), tables);
     QCOMPARE(form->Edit2->Text(), b);
@@ -940,8 +940,8 @@ void ServerTest::unpassableCharactersRefused_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("complaint");
-    const QString nul = QStringLiteral("a NUL character (U+0000)");
-    const QString half = QStringLiteral("half of a UTF-16 surrogate pair");
+    const QString nul = QStringLiteral("NUL 문자(U+0000)");
+    const QString half = QStringLiteral("UTF-16 서로게이트 쌍의 절반");
     const QList<std::pair<QString, QString>> names{
         {QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), nul},
         {QStringLiteral("성") + QChar(0) + QStringLiteral("적") + QChar(0) + QStringLiteral("표"), nul},
@@ -972,7 +972,7 @@ void ServerTest::unpassableCharactersRefused()
     QList<RecordedBox> shown = db.click(form->btntblcreate);
     QVERIFY2(shown.size() == 1, qPrintable(describeBoxes(shown)));
     QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
-    QVERIFY2(shown.at(0).text.contains(QStringLiteral("the name \"")) && shown.at(0).text.contains(complaint),
+    QVERIFY2(shown.at(0).text.contains(QStringLiteral("이름 \"")) && shown.at(0).text.contains(complaint),
              qPrintable(shown.at(0).text));
     QCOMPARE(db.tableCount(), tables);
     QCOMPARE(form->Edit1->Text(), name);
@@ -1013,7 +1013,7 @@ void ServerTest::pastedLongNameReachesTheEngineWhole()
     QVERIFY2(shown.size() == 1, qPrintable(describeBoxes(shown)));
     if (db.onServer()) {
         QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
-        QVERIFY2(shown.at(0).text.contains(QStringLiteral("bytes long, but this server keeps only the first 63 bytes")),
+        QVERIFY2(shown.at(0).text.contains(QStringLiteral("바이트이지만, 이 서버는 이름의 처음 63바이트만 보관합니다")),
                  qPrintable(shown.at(0).text.left(300)));
         QCOMPARE(db.tableCount(), tables);
         return;
@@ -1852,7 +1852,7 @@ void ServerTest::longStatementLetsTheProgramRepaint()
 
     QVERIFY2(!error, qPrintable(describe(error)));
     QVERIFY2(calls > 0, "the program never got to repaint during a long statement");
-    QVERIFY2(nested && nested->engineMessage().contains(QLatin1String("busy")), qPrintable(describe(nested)));
+    QVERIFY2(nested && nested->engineMessage().contains(QStringLiteral("다른 문장을 실행하는 중")), qPrintable(describe(nested)));
     connection.execute(QStringLiteral("SELECT 3")); // usable again afterwards
 }
 

@@ -113,6 +113,9 @@ private slots:
     void checkOfAPostgresqlAliasPrintsEachMissAndItsMend_data();
     void checkOfAPostgresqlAliasPrintsEachMissAndItsMend();
     void checkOfAReadOnlyPostgresqlDatabaseSaysHowToAllowWrites();
+
+    void speaksTheLanguageOfTheLocale_data();
+    void speaksTheLanguageOfTheLocale();
 };
 
 void ToolTest::init()
@@ -514,3 +517,43 @@ void ToolTest::checkOfAReadOnlyPostgresqlDatabaseSaysHowToAllowWrites()
 
 QTEST_GUILESS_MAIN(ToolTest)
 #include "tst_tool.moc"
+
+// ---------------------------------------------------------------- language
+
+void ToolTest::speaksTheLanguageOfTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("said"); // on standard output, in this order
+    QTest::newRow("Korean") << "ko_KR.UTF-8"
+                            << QStringList{"예제 데이터베이스", "을(를) 만들었습니다", "별칭 [haksa]을(를)",
+                                           "정상     연결", "정상     테이블 만들기와 삭제 (되돌림)",
+                                           "별칭 haksa은(는) 쓸 준비가 되었습니다."};
+    QTest::newRow("English") << "C.UTF-8"
+                             << QStringList{"Created the demo database", "Added the alias [haksa]", "ok       connecting",
+                                            "ok       creating and dropping a table (rolled back)",
+                                            "The alias haksa is ready."};
+}
+
+// The tool's own sentences come in the user's language (Korean under a Korean
+// locale, English otherwise); names, paths and statements stay as they are.
+void ToolTest::speaksTheLanguageOfTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, said);
+    QProcessEnvironment language;
+    language.insert(QStringLiteral("LANG"), locale);
+    language.insert(QStringLiteral("LC_ALL"), locale);
+    language.insert(QStringLiteral("LANGUAGE"), QString());
+    const ToolRun made = run({QStringLiteral("demo")}, language);
+    QVERIFY2(made.exitCode == 0, made.describe().constData());
+    const ToolRun checked = run({QStringLiteral("check"), QStringLiteral("haksa")}, language);
+    QVERIFY2(checked.exitCode == 0, checked.describe().constData());
+    const QString output = made.out + checked.out;
+    qsizetype from = 0;
+    for (const QString &part : said) {
+        const qsizetype at = output.indexOf(part, from);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("'%1' missing after place %2 in:\n%3").arg(part).arg(from).arg(output)));
+        from = at + part.size();
+    }
+    QVERIFY2(output.contains(userConfig()), qPrintable(output));
+}

@@ -692,8 +692,8 @@ void TestWindow::realProgramStopsWhenItCannotStart_data()
     QTest::addColumn<QString>("mentions");
 
     QTest::newRow("alias not defined") << "[other]\ndriver = sqlite\ndatabase = haksa.db\n" << QByteArray()
-                                       << "alias 'haksa' is not defined";
-    QTest::newRow("no configuration file") << QString() << QByteArray() << "alias 'haksa' is not defined";
+                                       << "별칭 'haksa'이(가) 정의되어 있지 않습니다";
+    QTest::newRow("no configuration file") << QString() << QByteArray() << "별칭 'haksa'이(가) 정의되어 있지 않습니다";
     QTest::newRow("database file missing") << "[haksa]\ndriver = sqlite\ndatabase = missing.db\n" << QByteArray()
                                            << "missing.db";
     QTest::newRow("not a database") << "[haksa]\ndriver = sqlite\ndatabase = broken.db\n"
@@ -730,7 +730,7 @@ void TestWindow::realProgramStopsWhenItCannotStart()
     QVERIFY2(boxes.first().text.contains(mentions), qPrintable(boxes.first().text));
     QVERIFY2(boxes.first().text.endsWith(QLatin1Char('.')), qPrintable(boxes.first().text));
     // Without the alias, the box says which file was read and how to make the demo alias.
-    if (mentions.contains(QLatin1String("is not defined"))) {
+    if (mentions.contains(QStringLiteral("정의되어 있지 않습니다"))) {
         QVERIFY2(boxes.first().text.contains(configPath), qPrintable(boxes.first().text));
         QVERIFY2(boxes.first().text.contains(QLatin1String("dbengine demo")), qPrintable(boxes.first().text));
     }
@@ -920,7 +920,7 @@ void TestWindow::secondCreateRightAfterSuccessIsRefusedByTheEngine()
     // an empty name, which the engine refuses.
     click(w.btntblcreate);
     QCOMPARE(answerer.boxes().size(), 2);
-    verifyErrorReport(answerer.boxes().at(1), QStringLiteral("zero-length delimited identifier"));
+    verifyErrorReport(answerer.boxes().at(1), QStringLiteral("\"\" 부근에 길이가 0인 구분 식별자가 있습니다"));
     verifyGridEmpty(w);
     QCOMPARE(w.Edit1->text(), QString());
     QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "grades", "student"}));
@@ -1201,7 +1201,7 @@ void TestWindow::deleteOfTheSingleBlankIsRefusedByTheEngine()
     QCOMPARE(answerer.boxes().size(), 2); // the question, then the report: no information box
     QCOMPARE(answerer.boxes().at(0).caption, QStringLiteral("Warning"));
     QCOMPARE(answerer.boxes().at(0).text, QStringLiteral(" 이라는 테이블을 삭제할까"));
-    verifyErrorReport(answerer.boxes().at(1), QStringLiteral("zero-length delimited identifier"));
+    verifyErrorReport(answerer.boxes().at(1), QStringLiteral("\"\" 부근에 길이가 0인 구분 식별자가 있습니다"));
     verifyGridEmpty(w);
     QCOMPARE(w.Edit2->text(), QStringLiteral(" "));
     QCOMPARE(tablesOf(*m_db), QStringList({"Enrollment", "student"}));
@@ -1327,7 +1327,7 @@ void TestWindow::startFailureIsReportedOnceAndMakesNoWindow_data()
     QTest::addColumn<QString>("config");
     QTest::addColumn<QString>("mentions");
     QTest::newRow("alias not defined") << "[other]\ndriver = sqlite\ndatabase = haksa.db\n"
-                                       << "alias 'haksa' is not defined";
+                                       << "별칭 'haksa'이(가) 정의되어 있지 않습니다";
     QTest::newRow("database file missing") << "[haksa]\ndriver = sqlite\ndatabase = missing.db\n" << "missing.db";
     QTest::newRow("unknown driver") << "[haksa]\ndriver = paradox\ndatabase = haksa.db\n" << "paradox";
 }

@@ -85,6 +85,26 @@ bool OdbcClient::isAlive(QSqlDatabase &db) const
     return !handle || OdbcStatus::isConnectionAlive(handle);
 }
 
+// SQLite's ODBC driver turns a statement holding such a character into one
+// byte per UTF-16 unit, so a Hangul syllable can become a quote and the
+// statement another one.
+bool OdbcClient::passesCharactersBeyondU16(QSqlDatabase &db) const
+{
+    void *handle = DriverHandle::of(db);
+    return !handle || !OdbcServerInfo::driverName(handle).contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive);
+}
+
+// MariaDB's ODBC driver (3.1) now and then refuses a statement holding
+// Hangul with ODBC's own "Invalid character value for cast specification"
+// as it converts the text, before it sends anything (the answer comes in
+// microseconds); the same statement passes when sent again. The server
+// itself never answers with that state.
+bool OdbcClient::failedOnlyThisOnce(const DriverError &error) const
+{
+    return error.sqlState == QLatin1String("22005") && error.text.startsWith(QLatin1String("[ma-"))
+        && error.text.endsWith(QLatin1String("Invalid character value for cast specification"));
+}
+
 DriverError OdbcClient::errorOf(const QSqlError &error) const
 {
     const QString database = OdbcServerInfo::withoutTrailingGarbage(error.databaseText()).trimmed();

@@ -17,18 +17,30 @@ QString fromWide(const SQLWCHAR *text, qsizetype capacity)
 }
 } // namespace
 
-QString OdbcServerInfo::dbmsName(void *hdbc)
+namespace {
+QString connectionInfo(void *hdbc, SQLUSMALLINT what)
 {
     if (!hdbc)
         return {};
-    QVarLengthArray<SQLWCHAR, 256> name(256);
-    std::fill(name.begin(), name.end(), SQLWCHAR(0));
+    QVarLengthArray<SQLWCHAR, 256> text(256);
+    std::fill(text.begin(), text.end(), SQLWCHAR(0));
     SQLSMALLINT bytes = 0;
-    const SQLRETURN result = SQLGetInfoW(static_cast<SQLHDBC>(hdbc), SQL_DBMS_NAME, name.data(),
-                                         SQLSMALLINT((name.size() - 1) * sizeof(SQLWCHAR)), &bytes);
+    const SQLRETURN result = SQLGetInfoW(static_cast<SQLHDBC>(hdbc), what, text.data(),
+                                         SQLSMALLINT((text.size() - 1) * sizeof(SQLWCHAR)), &bytes);
     if (!SQL_SUCCEEDED(result))
         return {};
-    return fromWide(name.constData(), name.size() - 1).trimmed();
+    return fromWide(text.constData(), text.size() - 1).trimmed();
+}
+} // namespace
+
+QString OdbcServerInfo::dbmsName(void *hdbc)
+{
+    return connectionInfo(hdbc, SQL_DBMS_NAME);
+}
+
+QString OdbcServerInfo::driverName(void *hdbc)
+{
+    return connectionInfo(hdbc, SQL_DRIVER_NAME);
 }
 
 OdbcServerInfo::Diagnostics OdbcServerInfo::statementDiagnostics(void *hstmt)

@@ -12,6 +12,8 @@ public:
     // handle (an SQLHDBC), e.g. "PostgreSQL", "MariaDB", "SQLite"; empty when
     // the driver does not say.
     static QString dbmsName(void *hdbc);
+    // The driver's own name (SQL_DRIVER_NAME), e.g. "libsqlite3odbc.so"; empty when it does not say.
+    static QString driverName(void *hdbc);
 
     struct Diagnostics
     {
