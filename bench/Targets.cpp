@@ -30,6 +30,7 @@ const std::vector<Target> &table()
         {Measure::FirstRows,       SQLite,     Cases::Labelled,    Label1M,   Bound::AtMost, 1.2,  Unit::TimesReference},
         {Measure::FirstRows,       SQLite,     Cases::Labelled,    Label10M,  Bound::AtMost, 1.5,  Unit::TimesReference},
         {Measure::FirstRows,       PostgreSQL, Cases::Labelled,    Label1M,   Bound::AtMost, 1.5,  Unit::TimesReference},
+        {Measure::FirstRows,       MariaDB,    Cases::LargeTables, AnyLabel,  Bound::AtMost, 1.2,  Unit::TimesReference},
         {Measure::Memory,          AnyEngine,  Cases::LargeTables, AnyLabel,  Bound::AtMost, 20,   Unit::MegabytesOverReference},
         {Measure::Last,            SQLite,     Cases::Labelled,    Label1M,   Bound::Below,  50,   Unit::Milliseconds},
         {Measure::Last,            SQLite,     Cases::Labelled,    Label10M,  Bound::AtMost, 2,    Unit::TimesCount},

@@ -21,7 +21,9 @@ class Connection;
 // the first rowid plus p.
 //
 // Positions only hold while the table does not change, so an index is kept
-// only inside a read snapshot. Only statements of the form
+// inside a read snapshot (WAL), or, where a reader may hold no snapshot
+// between reads (rollback journal), only while the file's change stamp says
+// no other connection has written. Only statements of the form
 // `SELECT columns FROM table` on a table with rowids qualify: their rows
 // are the table's rows in rowid order, one for one.
 class PositionIndex : public SnapshotReader
