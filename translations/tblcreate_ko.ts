@@ -48,7 +48,7 @@
     </message>
     <message>
         <source>alias '%1' is not defined in %2 (%3 makes the demo database and its alias)</source>
-        <translation>별칭 '%1'이(가) %2에 정의되어 있지 않습니다 (%3 명령이 예제 데이터베이스와 그 별칭을 만듭니다)</translation>
+        <translation>별칭 '%1'이(가) 정의되어 있지 않습니다: %2에 없습니다 (%3 명령이 예제 데이터베이스와 그 별칭을 만듭니다)</translation>
     </message>
     <message>
         <source>alias '%1' names an unknown driver '%2' (known: %3)</source>
@@ -144,6 +144,14 @@
     <message>
         <source>the name "%1" holds a character beyond U+FFFF (%2), which this database's driver cannot pass on</source>
         <translation>이름 "%1"에 U+FFFF 너머의 문자(%2)가 있습니다. 이 데이터베이스의 드라이버는 그 문자를 그대로 넘기지 못합니다</translation>
+    </message>
+    <message>
+        <source>the statement holds the character %1, which this database's driver cannot pass on</source>
+        <translation>문장에 문자 %1이(가) 있습니다. 이 데이터베이스의 드라이버는 그 문자를 그대로 넘기지 못합니다</translation>
+    </message>
+    <message>
+        <source>the name "%1" holds the character %2, which this database's driver cannot pass on</source>
+        <translation>이름 "%1"에 문자 %2이(가) 있습니다. 이 데이터베이스의 드라이버는 그 문자를 그대로 넘기지 못합니다</translation>
     </message>
 </context>
 <context>

@@ -46,14 +46,9 @@ std::optional<QString> Client::databaseWithDriverKey(const AliasSettings &, cons
     return std::nullopt;
 }
 
-bool Client::passesCharactersBeyondU16(QSqlDatabase &) const
+qsizetype Client::unpassableCharacterAt(QSqlDatabase &, const QString &) const
 {
-    return true;
-}
-
-bool Client::failedOnlyThisOnce(const DriverError &) const
-{
-    return false;
+    return -1;
 }
 
 std::optional<bool> Client::inTransaction(QSqlDatabase &) const

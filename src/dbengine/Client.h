@@ -67,11 +67,9 @@ public:
 
     // Whether the connection `db` still works; never opens it.
     virtual bool isAlive(QSqlDatabase &db) const = 0;
-    // Whether the driver passes a character beyond U+FFFF on as it is.
-    virtual bool passesCharactersBeyondU16(QSqlDatabase &db) const;
-    // Whether a failure came from the driver alone, before anything reached
-    // the server, and is known to pass when the statement is sent again.
-    virtual bool failedOnlyThisOnce(const DriverError &error) const;
+    // Where `statement` holds the first character the driver would not pass
+    // on as it is (at a surrogate pair: that pair); -1 when there is none.
+    virtual qsizetype unpassableCharacterAt(QSqlDatabase &db, const QString &statement) const;
     // Whether the session is inside a transaction; nothing when the client cannot tell.
     virtual std::optional<bool> inTransaction(QSqlDatabase &db) const;
 

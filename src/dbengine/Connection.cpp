@@ -240,31 +240,36 @@ void Connection::checkStatement(const QString &statement)
     if (!m_running && !QSqlDatabase::database(m_connectionName, false).isOpen())
         ensureOpen();
     checkIdentifierLengths(statement);
-    checkCharactersBeyondU16(statement);
+    checkCharactersTheDriverPasses(statement);
 }
 
 // A driver that cannot pass such a character on would send another
-// statement than the one given (see Client::passesCharactersBeyondU16).
-void Connection::checkCharactersBeyondU16(const QString &statement)
+// statement than the one given, or one that fails by chance.
+void Connection::checkCharactersTheDriverPasses(const QString &statement)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (m_client->passesCharactersBeyondU16(db))
+    const qsizetype position = m_client->unpassableCharacterAt(db, statement);
+    if (position < 0)
         return;
-    for (int position = 0; position + 1 < statement.size(); ++position) {
-        if (!statement[position].isHighSurrogate() || !statement[position + 1].isLowSurrogate())
-            continue;
-        const QString code = QStringLiteral("U+")
-            + QString::number(QChar::surrogateToUcs4(statement[position], statement[position + 1]), 16).toUpper();
-        const QString name = SqlText::delimitedNameAt(statement, position);
-        throw DbError(name.isNull()
-                          ? tr("the statement holds a character beyond U+FFFF (%1), which this database's driver "
-                               "cannot pass on")
-                                .arg(code)
-                          : tr("the name \"%1\" holds a character beyond U+FFFF (%2), which this database's driver "
-                               "cannot pass on")
-                                .arg(shownName(name), code),
-                      m_settings.name, statement);
-    }
+    const bool pair = position + 1 < statement.size() && statement[position].isHighSurrogate()
+        && statement[position + 1].isLowSurrogate();
+    const char32_t character =
+        pair ? QChar::surrogateToUcs4(statement[position], statement[position + 1]) : statement[position].unicode();
+    const QString code = QStringLiteral("U+") + QString::number(character, 16).toUpper().rightJustified(4, u'0');
+    const QString name = SqlText::delimitedNameAt(statement, position);
+    QString sentence;
+    if (pair)
+        sentence = name.isNull()
+            ? tr("the statement holds a character beyond U+FFFF (%1), which this database's driver cannot pass on")
+                  .arg(code)
+            : tr("the name \"%1\" holds a character beyond U+FFFF (%2), which this database's driver cannot pass on")
+                  .arg(shownName(name), code);
+    else
+        sentence = name.isNull()
+            ? tr("the statement holds the character %1, which this database's driver cannot pass on").arg(code)
+            : tr("the name \"%1\" holds the character %2, which this database's driver cannot pass on")
+                  .arg(shownName(name), code);
+    throw DbError(sentence, m_settings.name, statement);
 }
 
 void Connection::checkCharacters(const QString &statement) const
@@ -332,17 +337,13 @@ QSqlQuery Connection::run(const QSqlDatabase &db, const QString &statement, cons
     bool executed = false;
     {
         const RunningStatement running(m_running);
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (values.isEmpty()) {
-                executed = query.exec(statement);
-            } else {
-                executed = query.prepare(statement);
-                for (const QVariant &value : values)
-                    query.addBindValue(value);
-                executed = executed && query.exec();
-            }
-            if (executed || !m_client->failedOnlyThisOnce(m_client->failureOf(query)))
-                break;
+        if (values.isEmpty()) {
+            executed = query.exec(statement);
+        } else {
+            executed = query.prepare(statement);
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            executed = executed && query.exec();
         }
     }
     if (!executed) {
@@ -362,8 +363,6 @@ void Connection::execute(const QString &statement)
     {
         const RunningStatement running(m_running);
         failure = m_client->execute(db, statement, ConnectionRegistry::statementProgress());
-        if (failure && m_client->failedOnlyThisOnce(*failure))
-            failure = m_client->execute(db, statement, ConnectionRegistry::statementProgress());
     }
     if (failure)
         failed(*failure, statement);

@@ -92,7 +92,7 @@ private:
     void learnIdentifierLimit(QSqlDatabase &db);
     void checkCharacters(const QString &statement) const;
     void checkIdentifierLengths(const QString &statement) const;
-    void checkCharactersBeyondU16(const QString &statement);
+    void checkCharactersTheDriverPasses(const QString &statement);
     QString lockTimeoutSentence() const;
     QSqlDatabase prepareFor(const QString &statement);
     QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantList &values = {});

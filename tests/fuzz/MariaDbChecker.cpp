@@ -27,9 +27,10 @@ bool endsInBlank(const QList<uint> &characters)
 }
 } // namespace
 
-MariaDbChecker::MariaDbChecker(const NativeConnection &connection)
+MariaDbChecker::MariaDbChecker(const NativeConnection &connection, bool throughOdbc)
     : DatabaseChecker(connection)
     , m_database(connection.database)
+    , m_throughOdbc(throughOdbc)
 {
 }
 
@@ -46,6 +47,10 @@ DatabaseChecker::Relations MariaDbChecker::relations()
 
 QString MariaDbChecker::ownRefusal(const QString &name) const
 {
+    if (m_throughOdbc)
+        for (const QChar c : name)
+            if ((c.unicode() & 0xFC) == 0xD8)
+                return unpassableCharacter();
     const QList<uint> characters = name.toUcs4();
     for (const uint c : characters)
         if (c > 0xFFFF)

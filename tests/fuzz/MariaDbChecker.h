@@ -7,11 +7,12 @@
 // MariaDB refuses a name itself when it holds a character beyond the Basic
 // Multilingual Plane, when it is longer than 64 characters or ends in a
 // blank, and when the file of the table would have a name longer than the
-// file system allows.
+// file system allows. MariaDB's ODBC driver cannot pass a UTF-16 unit whose
+// low byte is 0xD8-0xDB, and the engine refuses such a name there first.
 class MariaDbChecker : public DatabaseChecker
 {
 public:
-    explicit MariaDbChecker(const NativeConnection &connection);
+    MariaDbChecker(const NativeConnection &connection, bool throughOdbc);
 
     Relations relations() override;
     QString userSchema() const override { return m_database; }
@@ -19,4 +20,5 @@ public:
 
 private:
     QString m_database;
+    bool m_throughOdbc;
 };

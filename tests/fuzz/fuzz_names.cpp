@@ -62,7 +62,7 @@ std::unique_ptr<DatabaseChecker> checkerFor(Rules rules, const AliasDatabase &db
     case Rules::PostgreSql:
         return std::make_unique<PostgresChecker>(connection);
     case Rules::MariaDb:
-        return std::make_unique<MariaDbChecker>(connection);
+        return std::make_unique<MariaDbChecker>(connection, db.throughOdbc());
     case Rules::Sqlite:
         break;
     }

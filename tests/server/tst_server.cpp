@@ -945,19 +945,31 @@ void ServerTest::unpassableCharactersRefused_data()
     const QList<std::pair<QString, QString>> names{
         {QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), nul},
         {QStringLiteral("성") + QChar(0) + QStringLiteral("적") + QChar(0) + QStringLiteral("표"), nul},
-        {QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("cd"), half + QStringLiteral(" (U+D800)")},
-        {QStringLiteral("성적") + QChar(0xDC01), half + QStringLiteral(" (U+DC01)")},
-        {QString(QChar(0xDBFF)) + QStringLiteral("\""), half + QStringLiteral(" (U+DBFF)")},
+        {QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("cd"), half + QStringLiteral("(U+D800)")},
+        {QStringLiteral("성적") + QChar(0xDC01), half + QStringLiteral("(U+DC01)")},
+        {QString(QChar(0xDBFF)) + QStringLiteral("\""), half + QStringLiteral("(U+DBFF)")},
     };
     for (const QString &kind : {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("odbc")})
         for (int i = 0; i < names.size(); ++i)
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(kind, QString::number(i)))) << kind << names[i].first
                                                                                          << names[i].second;
+    // Two ODBC drivers pass on less than the others: SQLite's sends a
+    // character beyond U+FFFF as other bytes, MariaDB's reads past the end
+    // of a statement holding a unit whose low byte is 0xD8-0xDB.
+    QTest::newRow("odbc-sqlite beyond U+FFFF") << QStringLiteral("odbc-sqlite")
+                                               << QStringLiteral("성적") + QString::fromUcs4(U"\U0001F600")
+                                               << QStringLiteral("U+FFFF 너머의 문자(U+1F600)");
+    QTest::newRow("odbc-mariadb U+B7D9") << QStringLiteral("odbc-mariadb") << QStringLiteral("럙삱")
+                                         << QStringLiteral("문자 U+B7D9이(가)");
+    QTest::newRow("odbc-mariadb U+1F4D8") << QStringLiteral("odbc-mariadb")
+                                          << QStringLiteral("책") + QString::fromUcs4(U"\U0001F4D8")
+                                          << QStringLiteral("U+FFFF 너머의 문자(U+1F4D8)");
 }
 
 // A NUL ends the text for the drivers and a lone surrogate has no UTF-8 form:
 // the statement would name another table, or fail with a message about
-// something else. The engine refuses it and says what is wrong.
+// something else. The engine refuses it, and what a path's driver cannot
+// pass, and says what is wrong.
 void ServerTest::unpassableCharactersRefused()
 {
     QFETCH(QString, kind);

@@ -85,24 +85,47 @@ bool OdbcClient::isAlive(QSqlDatabase &db) const
     return !handle || OdbcStatus::isConnectionAlive(handle);
 }
 
-// SQLite's ODBC driver turns a statement holding such a character into one
-// byte per UTF-16 unit, so a Hangul syllable can become a quote and the
-// statement another one.
-bool OdbcClient::passesCharactersBeyondU16(QSqlDatabase &db) const
+namespace {
+// SQLite's ODBC driver turns a statement holding a character beyond U+FFFF
+// into one byte per UTF-16 unit, so a Hangul syllable can become a quote and
+// the statement another one.
+qsizetype firstSurrogatePair(const QString &statement)
 {
-    void *handle = DriverHandle::of(db);
-    return !handle || !OdbcServerInfo::driverName(handle).contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive);
+    for (qsizetype position = 0; position + 1 < statement.size(); ++position)
+        if (statement[position].isHighSurrogate() && statement[position + 1].isLowSurrogate())
+            return position;
+    return -1;
 }
 
-// MariaDB's ODBC driver (3.1) now and then refuses a statement holding
-// Hangul with ODBC's own "Invalid character value for cast specification"
-// as it converts the text, before it sends anything (the answer comes in
-// microseconds); the same statement passes when sent again. The server
-// itself never answers with that state.
-bool OdbcClient::failedOnlyThisOnce(const DriverError &error) const
+// MariaDB's ODBC driver (3.1) measures a statement by taking every UTF-16
+// unit whose low byte is 0xD8-0xDB for the first of a surrogate pair (for
+// example the syllables U+B7D9 and U+D5DB), and so reads one unit past the
+// statement's end for each of them: the statement then fails or not by what
+// happens to lie in memory there, with "Invalid character value for cast
+// specification".
+qsizetype firstUnitMistakenForAPair(const QString &statement)
 {
-    return error.sqlState == QLatin1String("22005") && error.text.startsWith(QLatin1String("[ma-"))
-        && error.text.endsWith(QLatin1String("Invalid character value for cast specification"));
+    for (qsizetype position = 0; position < statement.size(); ++position)
+        if ((statement[position].unicode() & 0xFC) == 0xD8)
+            return position;
+    return -1;
+}
+} // namespace
+
+qsizetype OdbcClient::unpassableCharacterAt(QSqlDatabase &db, const QString &statement) const
+{
+    void *handle = DriverHandle::of(db);
+    if (!handle)
+        return -1;
+    const QString driver = OdbcServerInfo::driverName(handle);
+    if (driver.contains(QLatin1String("sqlite3odbc"), Qt::CaseInsensitive))
+        return firstSurrogatePair(statement);
+    if (driver.contains(QLatin1String("maodbc"), Qt::CaseInsensitive)) {
+        const qsizetype position = firstUnitMistakenForAPair(statement);
+        // A pair's second unit stands for the whole character.
+        return position > 0 && statement[position].isLowSurrogate() ? position - 1 : position;
+    }
+    return -1;
 }
 
 DriverError OdbcClient::errorOf(const QSqlError &error) const

@@ -20,8 +20,7 @@ public:
                                                  const QString &value) const override;
 
     bool isAlive(QSqlDatabase &db) const override;
-    bool passesCharactersBeyondU16(QSqlDatabase &db) const override;
-    bool failedOnlyThisOnce(const DriverError &error) const override;
+    qsizetype unpassableCharacterAt(QSqlDatabase &db, const QString &statement) const override;
     DriverError errorOf(const QSqlError &error) const override;
     DriverError failureOf(const QSqlQuery &query) const override;
 };
