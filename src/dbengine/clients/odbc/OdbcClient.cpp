@@ -101,8 +101,8 @@ qsizetype firstSurrogatePair(const QString &statement)
 // unit whose low byte is 0xD8-0xDB for the first of a surrogate pair (for
 // example the syllables U+B7D9 and U+D5DB), and so reads one unit past the
 // statement's end for each of them: the statement then fails or not by what
-// happens to lie in memory there, with "Invalid character value for cast
-// specification".
+// happens to lie in memory there, with ODBC's "invalid character value" for
+// a cast (SQLSTATE 22005).
 qsizetype firstUnitMistakenForAPair(const QString &statement)
 {
     for (qsizetype position = 0; position < statement.size(); ++position)
