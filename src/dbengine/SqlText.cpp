@@ -190,3 +190,8 @@ QString SqlText::plainSelectTable(const QString &sql)
     const QRegularExpressionMatch match = selectFromTable.match(sql);
     return match.hasMatch() ? match.captured(1) : QString();
 }
+
+QString SqlText::stringLiteral(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}

@@ -42,4 +42,7 @@ public:
     // (an aggregate makes one row of many, a subquery reads more). Only plain
     // names qualify: letters, digits and underscores.
     static QString plainSelectTable(const QString &sql);
+
+    // `text` as an SQL string literal: in single quotes, each quote doubled.
+    static QString stringLiteral(QString text);
 };

@@ -25,12 +25,6 @@ namespace {
 const QString atLeast = QStringLiteral(" OPERATOR(pg_catalog.>=) ");
 const QString below = QStringLiteral(" OPERATOR(pg_catalog.<) ");
 
-// A name for a string literal.
-QString literal(QString text)
-{
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 QVariant firstValue(QSqlQuery query)
 {
     const QVariant value = query.next() ? query.value(0) : QVariant();
@@ -107,7 +101,8 @@ HeapBlockIndex::~HeapBlockIndex() = default;
 // all the same.
 qint64 HeapBlockIndex::tableBlocks()
 {
-    return firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.pg_relation_size(") + literal(m_table)
+    return firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.pg_relation_size(")
+                                          + SqlText::stringLiteral(m_table)
                                           + QStringLiteral(") OPERATOR(pg_catalog./) pg_catalog.current_setting('block_size')::bigint")))
         .toLongLong();
 }

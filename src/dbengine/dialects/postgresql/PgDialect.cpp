@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "PgCursorReader.h"
+#include "SqlText.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -12,11 +13,6 @@ namespace {
 const QString lockNotAvailableState = QStringLiteral("55P03");
 // invalid_password
 const QString invalidPasswordState = QStringLiteral("28P01");
-
-QString literal(QString text)
-{
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
 
 QString delimited(QString name)
 {
@@ -42,7 +38,8 @@ QStringList PgDialect::sessionSettings(const Session &session) const
         QStringLiteral("SET lock_timeout = ") + QString::number(session.lockTimeoutMs),
         // The user's own name for the session (PGAPPNAME, the alias's
         // options) is left as it is.
-        QStringLiteral("SELECT pg_catalog.set_config('application_name', ") + literal(session.applicationName)
+        QStringLiteral("SELECT pg_catalog.set_config('application_name', ")
+            + SqlText::stringLiteral(session.applicationName)
             + QStringLiteral(", false) WHERE pg_catalog.current_setting('application_name') OPERATOR(pg_catalog.=) ''"),
     };
 }
