@@ -1730,21 +1730,21 @@ void ServerTest::countPlacesEveryRow()
 
     // The first page far from the cursor has the table counted by blocks
     // then (Last started nothing in the background): at most one pass of
-    // this connection's, shared with a peer on a large table, and a block.
+    // this connection's, shared with a peer on a large table, and a stretch of blocks.
     const qint64 far = qMax<qint64>(0, rows - PgCursorReader::NearCursorRows - 300);
     QVERIFY(!placed || far > 0);
     const qint64 readBeforeFar = readSeq();
     QCOMPARE(signature(result->rows(far, 100), column), expected(far, 100));
     const qint64 readByFarPage = readSeq() - readBeforeFar;
     QCOMPARE(ResultSetInspector::indexedPositions(*result), placed ? rows : qint64(0));
-    const qint64 blockRows = 291; // rows to a block at most
+    const qint64 stretchRows = 291 * HeapBlockIndex::BlocksPerStretch; // rows to a stretch of blocks at most
     if (placed) {
-        QVERIFY2(readByFarPage <= rows + blockRows + 100,
+        QVERIFY2(readByFarPage <= rows + stretchRows + 100,
                  qPrintable(QStringLiteral("%1 rows read for %2").arg(readByFarPage).arg(rows)));
         const qint64 readBeforeJumps = readSeq();
         for (const qint64 start : {qint64(0), rows - 1, rows / 3, rows / 2})
             QCOMPARE(signature(result->rows(start, 10), column), expected(start, 10));
-        QVERIFY(readSeq() - readBeforeJumps <= 4 * (blockRows + 10));
+        QVERIFY(readSeq() - readBeforeJumps <= 4 * (stretchRows + 10));
     }
 
     const std::vector<qint64> places = {0, rows / 2, rows - 1, 1, 1999, 2000, 2001, rows - 300, 159, 160, 161,

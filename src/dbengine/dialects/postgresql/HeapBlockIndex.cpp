@@ -32,20 +32,27 @@ QVariant firstValue(QSqlQuery query)
     return value;
 }
 
-// The first tuple id of block `n` (an SQL expression).
-QString blockStart(const QString &n)
+// The first tuple id of the block that `block` (an SQL expression) numbers.
+QString blockStart(const QString &block)
 {
-    return QStringLiteral("pg_catalog.format('(%s,0)', ") + n + QStringLiteral(")::pg_catalog.tid");
+    return QStringLiteral("pg_catalog.format('(%s,0)', ") + block + QStringLiteral(")::pg_catalog.tid");
 }
 
-// The first tuple id after block `n`; after the last block, the first block
-// number no table reaches. A bound of the same form for every block keeps
-// each count a TID range scan.
-QString blockEnd(const QString &n, qint64 lastBlock)
+// The number of the first block of stretch `n`, a bigint expression.
+QString firstBlockOf(const QString &n)
 {
-    return QStringLiteral("pg_catalog.format('(%s,0)', CASE WHEN ") + n + QStringLiteral(" OPERATOR(pg_catalog.=) ")
-        + QString::number(lastBlock) + QStringLiteral(" THEN 4294967295 ELSE ") + n
-        + QStringLiteral(" OPERATOR(pg_catalog.+) 1 END)::pg_catalog.tid");
+    return n + QStringLiteral(" OPERATOR(pg_catalog.*) ") + QString::number(HeapBlockIndex::BlocksPerStretch);
+}
+
+// The first tuple id after stretch `n`; after the last stretch, the first
+// block number no table reaches. A bound of the same form for every stretch
+// keeps each count a TID range scan.
+QString stretchEnd(const QString &n, qint64 lastStretch)
+{
+    return blockStart(QStringLiteral("CASE WHEN ") + n + QStringLiteral(" OPERATOR(pg_catalog.=) ")
+                      + QString::number(lastStretch) + QStringLiteral(" THEN 4294967295 ELSE ")
+                      + firstBlockOf(QStringLiteral("(") + n + QStringLiteral(" OPERATOR(pg_catalog.+) 1)"))
+                      + QStringLiteral(" END"));
 }
 
 // Whether the server reads the statement by one sequential scan of one
@@ -97,7 +104,7 @@ HeapBlockIndex::HeapBlockIndex(Connection &connection, QString statement, QStrin
 HeapBlockIndex::~HeapBlockIndex() = default;
 
 // Every block that holds a row the snapshot sees existed when the snapshot
-// began, so the file's size now covers them all; the last block is left open
+// began, so the file's size now covers them all; the last stretch is left open
 // all the same.
 qint64 HeapBlockIndex::tableBlocks()
 {
@@ -107,38 +114,38 @@ qint64 HeapBlockIndex::tableBlocks()
         .toLongLong();
 }
 
-// The counts of the blocks from `first` to `last`, each over a TID range of
-// the table, in block order, as one text of comma-separated numbers: the
+// The counts of the stretches from `first` to `last`, each over a TID range
+// of the table, in file order, as one text of comma-separated numbers: the
 // pass over the table is one, the rows never leave the server, and a table
-// of a million blocks comes back as one value. A plain table scan has the
-// table's rows, one for one.
-QString HeapBlockIndex::blockCounts(qint64 first, qint64 last) const
+// of a million stretches comes back as one value. A plain table scan has
+// the table's rows, one for one.
+QString HeapBlockIndex::stretchCounts(qint64 first, qint64 last) const
 {
-    const QString n = QStringLiteral("block.n");
+    const QString n = QStringLiteral("stretch.n");
     return QStringLiteral("SELECT pg_catalog.string_agg(counted.rows::pg_catalog.text, ',' ORDER BY counted.n) FROM ("
-                          "SELECT block.n, (SELECT pg_catalog.count(*) FROM ")
-        + m_table + QStringLiteral(" WHERE ctid") + atLeast + blockStart(n) + QStringLiteral(" AND ctid") + below
-        + blockEnd(n, m_lastBlock) + QStringLiteral(") AS rows FROM pg_catalog.generate_series(")
+                          "SELECT stretch.n, (SELECT pg_catalog.count(*) FROM ")
+        + m_table + QStringLiteral(" WHERE ctid") + atLeast + blockStart(firstBlockOf(n)) + QStringLiteral(" AND ctid") + below
+        + stretchEnd(n, m_lastStretch) + QStringLiteral(") AS rows FROM pg_catalog.generate_series(")
         + QString::number(first) + QStringLiteral("::bigint, ") + QString::number(last)
-        + QStringLiteral(") AS block(n)) AS counted");
+        + QStringLiteral(") AS stretch(n)) AS counted");
 }
 
-// Puts the counts of a share's blocks in their places; anything but one
-// count for every block of the share is an error.
-// The text is read in place: a table of a million blocks would otherwise
+// Puts the counts of a share's stretches in their places; anything but one
+// count for every stretch of the share is an error.
+// The text is read in place: a table of a million stretches would otherwise
 // cost a list of a million pieces for a moment.
-void HeapBlockIndex::takeCounts(const Share &share, const QString &counts, std::vector<qint64> &blockRows) const
+void HeapBlockIndex::takeCounts(const Share &share, const QString &counts, std::vector<qint64> &stretchRows) const
 {
-    qint64 block = share.first;
+    qint64 stretch = share.first;
     bool whole = true;
     for (const QStringView number : qTokenize(QStringView(counts), u',', Qt::SkipEmptyParts)) {
-        whole = block <= share.last;
+        whole = stretch <= share.last;
         if (whole)
-            blockRows[size_t(block++)] = number.toLongLong(&whole);
+            stretchRows[size_t(stretch++)] = number.toLongLong(&whole);
         if (!whole)
             break;
     }
-    if (!whole || block != share.last + 1)
+    if (!whole || stretch != share.last + 1)
         throw DbError(QCoreApplication::translate("HeapBlockIndex", "the server's count of the table's blocks did not come back whole"),
                       m_connection.alias());
 }
@@ -148,12 +155,12 @@ void HeapBlockIndex::takeCounts(const Share &share, const QString &counts, std::
 std::vector<HeapBlockIndex::Share> HeapBlockIndex::shareOut()
 {
     const qint64 blocks = tableBlocks();
-    m_lastBlock = qMax<qint64>(0, blocks - 1);
-    const qint64 split = blocks >= ParallelBlocks ? (m_lastBlock + 1) / 2 : m_lastBlock + 1;
+    m_lastStretch = qMax<qint64>(0, (blocks - 1) / BlocksPerStretch);
+    const qint64 split = blocks >= ParallelBlocks ? (m_lastStretch + 1) / 2 : m_lastStretch + 1;
     std::vector<Share> shares;
     shares.push_back({0, split - 1, nullptr});
-    if (split <= m_lastBlock)
-        shares.push_back({split, m_lastBlock, askPeer(blockCounts(split, m_lastBlock))});
+    if (split <= m_lastStretch)
+        shares.push_back({split, m_lastStretch, askPeer(stretchCounts(split, m_lastStretch))});
     return shares;
 }
 
@@ -170,11 +177,11 @@ std::unique_ptr<PeerQuery> HeapBlockIndex::askPeer(const QString &statement)
     return m_connection.peerInSnapshot(snapshot, statement);
 }
 
-void HeapBlockIndex::countHere(const Share &share, std::vector<qint64> &blockRows)
+void HeapBlockIndex::countHere(const Share &share, std::vector<qint64> &stretchRows)
 {
     // Compiling the count for the machine would take longer than it saves.
     firstValue(m_connection.select(QStringLiteral("SET LOCAL jit = off")));
-    takeCounts(share, firstValue(m_connection.select(blockCounts(share.first, share.last))).toString(), blockRows);
+    takeCounts(share, firstValue(m_connection.select(stretchCounts(share.first, share.last))).toString(), stretchRows);
 }
 
 qint64 HeapBlockIndex::count()
@@ -182,11 +189,11 @@ qint64 HeapBlockIndex::count()
     if (counted())
         return m_rowCount;
     const std::vector<Share> shares = shareOut();
-    std::vector<qint64> blockRows(size_t(m_lastBlock + 1), 0);
+    std::vector<qint64> stretchRows(size_t(m_lastStretch + 1), 0);
     // This connection's own share first, while the peers count theirs.
     for (const Share &share : shares) {
         if (!share.peer)
-            countHere(share, blockRows);
+            countHere(share, stretchRows);
     }
     for (const Share &share : shares) {
         if (!share.peer)
@@ -200,17 +207,17 @@ qint64 HeapBlockIndex::count()
             // the table already, and counts the half itself
         }
         if (!answer) {
-            countHere(share, blockRows); // no peer could be had
+            countHere(share, stretchRows); // no peer could be had
             continue;
         }
-        takeCounts(share, answer->empty() || answer->front().isEmpty() ? QString() : answer->front().front(), blockRows);
+        takeCounts(share, answer->empty() || answer->front().isEmpty() ? QString() : answer->front().front(), stretchRows);
     }
 
-    // Each block's count becomes the number of rows before it, in place.
+    // Each stretch's count becomes the number of rows before it, in place.
     qint64 total = 0;
-    for (qint64 &rows : blockRows)
+    for (qint64 &rows : stretchRows)
         total += std::exchange(rows, total);
-    m_rowsBefore = std::move(blockRows);
+    m_rowsBefore = std::move(stretchRows);
     m_rowCount = total;
     return total;
 }
@@ -219,13 +226,13 @@ std::vector<ResultRow> HeapBlockIndex::rows(qint64 start, int count)
 {
     if (start >= m_rowCount || m_rowsBefore.empty())
         return {};
-    // The last block that starts at or before `start` (empty blocks are passed over).
+    // The last stretch that starts at or before `start` (empty ones are passed over).
     const auto after = std::upper_bound(m_rowsBefore.begin(), m_rowsBefore.end(), start);
-    const qint64 block = qint64(after - m_rowsBefore.begin()) - 1;
+    const qint64 stretch = qint64(after - m_rowsBefore.begin()) - 1;
     QSqlQuery page = m_connection.select(m_statement + QStringLiteral("\nWHERE ctid") + atLeast
-                                         + blockStart(QString::number(block)) + QStringLiteral(" LIMIT ")
+                                         + blockStart(QString::number(stretch * BlocksPerStretch)) + QStringLiteral(" LIMIT ")
                                          + QString::number(count) + QStringLiteral(" OFFSET ")
-                                         + QString::number(start - m_rowsBefore[size_t(block)]));
+                                         + QString::number(start - m_rowsBefore[size_t(stretch)]));
     std::vector<ResultRow> result = ResultSet::readRows(m_connection, page, page.record().count());
     page.finish();
     return result;

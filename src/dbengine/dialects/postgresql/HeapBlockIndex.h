@@ -10,24 +10,24 @@ class Connection;
 class PeerQuery;
 
 // Where the rows of a plain scan of one PostgreSQL table are, inside the
-// read snapshot a result holds: how many of the snapshot's rows each heap
-// block of the table holds.
+// read snapshot a result holds: how many of the snapshot's rows each stretch
+// of the table's heap holds (BlocksPerStretch blocks of it).
 //
 // Such a scan gives the table's rows in the order they lie in the file (the
 // session turns synchronized scans off). So the result's row p lies in the
-// block where the running total passes p. A page is then read by a TID
-// range scan from that block's first tuple, skipping at most that block's
-// rows, wherever the page is.
+// stretch where the running total passes p. A page is then read by a TID
+// range scan from that stretch's first tuple, skipping at most that
+// stretch's rows, wherever the page is.
 //
 // The snapshot keeps every row it shows where it is: no vacuum may move or
 // remove a row an open snapshot can see, and rows others add or change
 // meanwhile are invisible to it.
 //
-// Counting the blocks is one pass over the table, as a count(*) is, and it
+// Counting the stretches is one pass over the table, as a count(*) is, and it
 // is the result's count too. A large table is counted in two halves at once,
 // the second by a peer connection in the same snapshot (see PeerQuery), as
-// the server's own parallel count would. The index costs 8 bytes a block
-// (0.1% of the table).
+// the server's own parallel count would. The index costs 8 bytes a stretch
+// (less than 0.01% of the table).
 //
 // Only statements of the form `SELECT columns FROM table` on an ordinary
 // table (or materialized view) qualify, and only when the server plans them
@@ -38,12 +38,18 @@ public:
     // From this size on (8 MB of 8 kB blocks, where the server's own
     // parallel scans start) a second connection pays for itself.
     static constexpr qint64 ParallelBlocks = 1024;
+    // Each count over a TID range costs the server a scan's set-up, so the
+    // count is cheaper the fewer ranges it has, and a page is slower the more
+    // rows it skips. With eight blocks (64 kB) to a range the count costs
+    // about what a plain count(*) does (with one block to a range, three
+    // times as much), and a page skips a fraction of a millisecond's rows.
+    static constexpr qint64 BlocksPerStretch = 8;
 
     // An index for `statement`, or nullptr when it does not qualify. Throws DbError.
     static std::unique_ptr<HeapBlockIndex> forPlainTableScan(Connection &connection, const QString &statement);
     ~HeapBlockIndex();
 
-    // Counts the rows of every block in one statement; the result's number
+    // Counts the rows of every stretch in one statement; the result's number
     // of rows. Throws DbError.
     qint64 count();
     bool counted() const { return !m_rowsBefore.empty(); }
@@ -52,7 +58,7 @@ public:
     std::vector<ResultRow> rows(qint64 start, int count);
 
 private:
-    // Blocks `first` to `last`, counted by a peer or (without one) here.
+    // Stretches `first` to `last`, counted by a peer or (without one) here.
     struct Share
     {
         qint64 first = 0;
@@ -62,16 +68,16 @@ private:
 
     HeapBlockIndex(Connection &connection, QString statement, QString table);
     qint64 tableBlocks();
-    QString blockCounts(qint64 first, qint64 last) const;
+    QString stretchCounts(qint64 first, qint64 last) const;
     std::vector<Share> shareOut();
-    void countHere(const Share &share, std::vector<qint64> &blockRows);
-    void takeCounts(const Share &share, const QString &counts, std::vector<qint64> &blockRows) const;
+    void countHere(const Share &share, std::vector<qint64> &stretchRows);
+    void takeCounts(const Share &share, const QString &counts, std::vector<qint64> &stretchRows) const;
     std::unique_ptr<PeerQuery> askPeer(const QString &statement);
 
     Connection &m_connection;
     QString m_statement;
     QString m_table; // schema-qualified and quoted, as the server names it
-    std::vector<qint64> m_rowsBefore; // rows of the result in the blocks before block i
+    std::vector<qint64> m_rowsBefore; // rows of the result in the stretches before stretch i
     qint64 m_rowCount = 0;
-    qint64 m_lastBlock = -1;
+    qint64 m_lastStretch = -1;
 };
