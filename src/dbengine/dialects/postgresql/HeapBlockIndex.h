@@ -27,7 +27,14 @@ class PeerQuery;
 // is the result's count too. A large table is counted in two halves at once,
 // the second by a peer connection in the same snapshot (see PeerQuery), as
 // the server's own parallel count would. The index costs 8 bytes a stretch
-// (less than 0.01% of the table).
+// (about 0.01% of the table).
+//
+// A session's first count costs more than a count(*) does: the ranges read
+// every block through the server's shared buffers, and the kernel charges
+// a session for each page of that memory it touches first, where a plain
+// scan of a large table goes through a small ring of buffers. Later counts
+// in the same session (the program keeps one while its window is open) do
+// not pay it again.
 //
 // Only statements of the form `SELECT columns FROM table` on an ordinary
 // table (or materialized view) qualify, and only when the server plans them
