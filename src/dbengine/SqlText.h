@@ -45,4 +45,6 @@ public:
 
     // `text` as an SQL string literal: in single quotes, each quote doubled.
     static QString stringLiteral(QString text);
+    // `name` as a delimited identifier: in double quotes, each quote doubled.
+    static QString delimitedName(QString name);
 };

@@ -8,11 +8,6 @@
 #include <QSqlRecord>
 
 namespace {
-QString quoted(QString name)
-{
-    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 QString unquoted(const QString &name)
 {
     if (name.size() >= 2 && name.front() == QLatin1Char('"') && name.back() == QLatin1Char('"'))
@@ -68,7 +63,7 @@ std::unique_ptr<MariaDbKeyReader> MariaDbKeyReader::forPlainTableScan(Connection
     if (keyColumns.isEmpty() || !readsInKeyOrder(connection, statement))
         return nullptr;
     for (QString &key : keyColumns)
-        key = quoted(key);
+        key = SqlText::delimitedName(key);
     return std::unique_ptr<MariaDbKeyReader>(new MariaDbKeyReader(connection, statement, keyColumns));
 }
 

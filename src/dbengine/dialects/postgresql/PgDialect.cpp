@@ -13,11 +13,6 @@ namespace {
 const QString lockNotAvailableState = QStringLiteral("55P03");
 // invalid_password
 const QString invalidPasswordState = QStringLiteral("28P01");
-
-QString delimited(QString name)
-{
-    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
 } // namespace
 
 QStringList PgDialect::sessionSettings(const Session &session) const
@@ -104,6 +99,6 @@ QString PgDialect::writeRightsMending(Connection &connection, const QString &pro
         query.finish();
     } catch (const DbError &) {
     }
-    return QStringLiteral("GRANT CREATE ON SCHEMA public TO ") + delimited(user.isEmpty() ? settings.user : user)
+    return QStringLiteral("GRANT CREATE ON SCHEMA public TO ") + SqlText::delimitedName(user.isEmpty() ? settings.user : user)
         + QLatin1Char(';');
 }
