@@ -93,13 +93,14 @@ void GridCaseRows::addLast()
                        spreadOfTimes(series("last_ms")), QStringLiteral("rows %1").arg(qint64(m_case.rows))}));
 }
 
-// PostgreSQL counts the table by blocks at this jump, so its reference is
-// the count; elsewhere it is one read like any jump, against First.
+// PostgreSQL counts the table by blocks at this jump, and MariaDB takes the
+// keys in one pass, so their reference is the count; elsewhere it is one
+// read like any jump, against First.
 void GridCaseRows::addFirstFarJump()
 {
     const Series &jumps = series(GridKeys::FirstFarJump);
     const double figure = jumps.median();
-    const bool counts = m_case.isPostgreSQL();
+    const bool counts = m_case.isPostgreSQL() || m_case.isMariaDb();
     const double reference = counts ? m_case.countReference.median() : series("first_button_ms").median();
     const QString referenceText = counts ? QStringLiteral("%1 count(*) %2").arg(client(), milliseconds(reference))
                                          : QStringLiteral("First %1").arg(milliseconds(reference));
@@ -107,7 +108,9 @@ void GridCaseRows::addFirstFarJump()
     m_table.add(m_name, QStringLiteral("first far jump after Last (scroll bar to 1/8)"), milliseconds(figure),
                 referenceText, ratio(figure, reference), Targets::textOf(goal),
                 Targets::metOf(goal, figure, reference),
-                notes({counts && !m_case.reference ? QStringLiteral("counts the table by blocks") : QString(),
+                notes({!counts || m_case.reference ? QString()
+                           : m_case.isMariaDb()       ? QStringLiteral("takes every 256th key in one pass")
+                                                      : QStringLiteral("counts the table by blocks"),
                        spreadOfTimes(jumps)}));
 }
 

@@ -39,6 +39,7 @@ const std::vector<Target> &table()
         {Measure::FirstFarJump,    SQLite,     Cases::Labelled,    Label10M,  Bound::AtMost, 1.5,  Unit::TimesReference},
         {Measure::FirstFarJump,    SQLite,     Cases::Labelled,    Label100M, Bound::AtMost, 1.5,  Unit::TimesReference},
         {Measure::FirstFarJump,    PostgreSQL, Cases::LargeTables, AnyLabel,  Bound::AtMost, 2,    Unit::TimesCount},
+        {Measure::FirstFarJump,    MariaDB,    Cases::LargeTables, AnyLabel,  Bound::AtMost, 2,    Unit::TimesCount},
         {Measure::SlowestNewPlace, AnyEngine,  Cases::All,         AnyLabel,  Bound::AtMost, 1.5,  Unit::TimesReference},
         {Measure::CreateFill,      AnyEngine,  Cases::All,         AnyLabel,  Bound::AtMost, 1.1,  Unit::TimesReference},
     };

@@ -2245,7 +2245,8 @@ void ServerTest::keyPagesHoldOneStateWhileOthersWrite_data()
 // A result holds one state of the table while another session deletes,
 // inserts and changes rows all along: pages anywhere, Last's count and its
 // rows are those of the opening. On a table with a primary key the pages
-// are found by the key (taken in Last's one pass), elsewhere by their offset.
+// are found by the key (taken in one pass when a page far from both ends is
+// first wanted, not by Last), elsewhere by their offset.
 void ServerTest::keyPagesHoldOneStateWhileOthersWrite()
 {
     QFETCH(QString, kind);
@@ -2321,11 +2322,20 @@ void ServerTest::keyPagesHoldOneStateWhileOthersWrite()
     const ResultSet::Tail tail = result->tail(256, 256);
     QCOMPARE(tail.rowCount, rows);
     QCOMPARE(shown(tail.rows), expected(tail.start, int(tail.rows.size())));
+    // Last, and pages near the end, read back from the last row: no pass takes the keys.
+    for (const qint64 start : {rows - 1, rows - 300, rows - 4000, rows, rows + 40}) {
+        QCOMPARE(writeMeanwhile(), QString());
+        for (const int count : {1, 37, 300})
+            QCOMPARE(shown(result->rows(start, count)), expected(start, count));
+    }
+    QCOMPARE(ResultSetInspector::indexedPositions(*result), qint64(0));
+    // A page far from both ends takes them, once.
     for (const qint64 start : {rows / 2, qint64(1), rows - 1, rows / 3, qint64(255), qint64(256), qint64(257), rows - 300,
                                rows, rows + 40}) {
         QCOMPARE(writeMeanwhile(), QString());
         for (const int count : {1, 37, 300})
             QCOMPARE(shown(result->rows(start, count)), expected(start, count));
+        QCOMPARE(ResultSetInspector::indexedPositions(*result), byKey ? rows : qint64(0));
     }
     QCOMPARE(result->rowCount(), rows);
 }

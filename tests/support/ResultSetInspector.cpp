@@ -1,6 +1,7 @@
 #include "ResultSetInspector.h"
 
 #include "ResultSet.h"
+#include "dialects/mariadb/MariaDbKeyReader.h"
 #include "dialects/postgresql/PgCursorReader.h"
 #include "dialects/sqlite/PositionIndex.h"
 
@@ -10,5 +11,7 @@ qint64 ResultSetInspector::indexedPositions(const ResultSet &result)
         return cursor->indexedPositions();
     if (const auto *index = dynamic_cast<const PositionIndex *>(result.m_reader.get()))
         return index->indexedPositions();
+    if (const auto *keys = dynamic_cast<const MariaDbKeyReader *>(result.m_reader.get()))
+        return keys->indexedPositions();
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace {
 QString unquoted(const QString &name)
@@ -75,16 +76,18 @@ MariaDbKeyReader::MariaDbKeyReader(Connection &connection, QString statement, QS
 {
 }
 
-QString MariaDbKeyReader::keyList() const
+// The key's columns, each followed by `direction` (" DESC") when given.
+QString MariaDbKeyReader::keyList(const QString &direction) const
 {
-    return m_keyColumns.join(QStringLiteral(", "));
+    return m_keyColumns.join(direction + QStringLiteral(", ")) + direction;
 }
 
-std::optional<qint64> MariaDbKeyReader::walkedRowCount()
+// `count` rows after the first `skipped` in the key's order, or in its
+// reverse order with " DESC".
+QString MariaDbKeyReader::offsetPage(const QString &direction, qint64 skipped, int count) const
 {
-    if (!m_rowCount)
-        walk();
-    return m_rowCount;
+    return m_statement + QStringLiteral("\nORDER BY ") + keyList(direction) + QStringLiteral(" LIMIT ")
+        + QString::number(count) + QStringLiteral(" OFFSET ") + QString::number(skipped);
 }
 
 // One pass over the primary key: a session variable numbers the rows as the
@@ -101,18 +104,37 @@ void MariaDbKeyReader::walk()
     QSqlQuery counted = m_connection.select(QStringLiteral("SELECT @tblcreate_row + 1"));
     m_rowCount = counted.next() ? counted.value(0).toLongLong() : 0;
     counted.finish();
+    m_walked = true;
 }
 
 std::vector<ResultRow> MariaDbKeyReader::rows(qint64 start, int count, QStringList *columnNames)
 {
-    if (!m_rowCount && start < NearStartRows)
-        return read(m_statement + QStringLiteral("\nORDER BY ") + keyList() + QStringLiteral(" LIMIT ")
-                        + QString::number(count) + QStringLiteral(" OFFSET ") + QString::number(start),
-                    {}, columnNames);
-    if (!m_rowCount)
+    if (!m_walked) {
+        if (start < NearEndRows)
+            return read(offsetPage(QString(), start, count), {}, columnNames);
+        if (m_rowCount && start >= *m_rowCount - NearEndRows)
+            return fromTheEnd(start, count, columnNames);
         walk();
+    }
     if (start >= *m_rowCount)
         return {};
+    return fromNearestKey(start, count, columnNames);
+}
+
+// The rows read backwards along the key from the last one, and turned round.
+std::vector<ResultRow> MariaDbKeyReader::fromTheEnd(qint64 start, int count, QStringList *columnNames)
+{
+    const qint64 end = qMin(start + count, *m_rowCount);
+    if (end <= start)
+        return {};
+    std::vector<ResultRow> result =
+        read(offsetPage(QStringLiteral(" DESC"), *m_rowCount - end, int(end - start)), {}, columnNames);
+    std::reverse(result.begin(), result.end());
+    return result;
+}
+
+std::vector<ResultRow> MariaDbKeyReader::fromNearestKey(qint64 start, int count, QStringList *columnNames)
+{
     // Whole numbers (most keys) stand in the statement as they are, so the
     // page is one round trip; any other value is bound to a placeholder.
     const ResultRow &key = m_keys[size_t(start / Spacing)];
