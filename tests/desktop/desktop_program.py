@@ -221,7 +221,21 @@ class Session:
         ended within EXIT_TIMEOUT."""
         if self.process.returncode is None and not process_ended(self.process, EXIT_TIMEOUT):
             raise Failure(f"the program did not end within {EXIT_TIMEOUT:.0f} s of being closed")
-        return self.process.wait()
+        status = self.process.wait()
+        self.print_suppressions()
+        return status
+
+    def print_suppressions(self):
+        """What LeakSanitizer suppressed at the program's exit, from its log
+        into the test's own output, where scripts/test lists it."""
+        with open(os.path.join(self.folder, "program.log"), encoding="utf-8", errors="replace") as log:
+            listing = False
+            for line in log:
+                listing = listing or line.startswith("Suppressions used:")
+                if listing:
+                    print(line, end="")
+                    if line.startswith("---"):
+                        break
 
     def ended(self):
         return self.process is None or self.process.returncode is not None
