@@ -24,7 +24,7 @@ public:
 
     // Whether the reader counts the rows on its way (a cursor's walk to the
     // end), and that count; nothing when a count(*) of the statement is quicker.
-    virtual bool countsByWalking() const { return false; }
+    virtual bool countsByWalking() { return false; }
     virtual std::optional<qint64> walkedRowCount() { return std::nullopt; }
     // The number of rows, counted by the result.
     virtual void learnRowCount(qint64 rows) { Q_UNUSED(rows); }

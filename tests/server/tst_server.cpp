@@ -1644,6 +1644,16 @@ void makeScatteredTables(const AliasDatabase &db)
     db.exec(QStringLiteral("VACUUM wide"));
 }
 
+// A place that neither the cursor (near the start after the opening and a
+// Last that counted with count(*)) nor the count back from the end reaches.
+qint64 farFromBothEnds(qint64 rows)
+{
+    const qint64 far = PgCursorReader::NearCursorRows + 400;
+    if (far + PgCursorReader::NearEndRows + 4000 >= rows)
+        qFatal("the table has too few rows for a place far from both ends");
+    return far;
+}
+
 void ServerTest::countPlacesEveryRow_data()
 {
     QTest::addColumn<QString>("statement");
@@ -1723,21 +1733,35 @@ void ServerTest::countPlacesEveryRow()
     const qint64 readByLast = readSeq() - readBefore;
     QCOMPARE(tail.rowCount, rows);
     QCOMPARE(signature(tail.rows, column), expected(tail.start, int(tail.rows.size())));
-    // Last is the cursor's one pass to the end and a short step back.
+    // Last is one pass (a count(*) for a plain table scan, the cursor's walk
+    // otherwise) and a short read at the end (for a plain table scan, after
+    // counting a stretch of blocks or two back from the end).
+    const qint64 stretchRows = 291 * HeapBlockIndex::BlocksPerStretch; // rows to a stretch of blocks at most
     if (placed)
-        QVERIFY2(readByLast <= rows + 1024, qPrintable(QStringLiteral("%1 rows read for %2").arg(readByLast).arg(rows)));
+        QVERIFY2(readByLast <= rows + 2 * stretchRows + 1024,
+                 qPrintable(QStringLiteral("%1 rows read for %2").arg(readByLast).arg(rows)));
+    QCOMPARE(ResultSetInspector::indexedPositions(*result), qint64(0));
+    // Pages near the end are placed by counting back from there, while another client writes.
+    const qint64 readBeforeEnd = readSeq();
+    for (const qint64 start : {rows - 1, rows - 300, rows - 3000, rows, rows + 40}) {
+        QCOMPARE(writeMeanwhile(), QString());
+        for (const int count : {1, 37, 300})
+            QCOMPARE(signature(result->rows(start, count), column), expected(start, count));
+    }
+    if (placed)
+        QVERIFY2(readSeq() - readBeforeEnd <= 20000, qPrintable(QStringLiteral("%1 rows read").arg(readSeq() - readBeforeEnd)));
     QCOMPARE(ResultSetInspector::indexedPositions(*result), qint64(0));
 
-    // The first page far from the cursor has the table counted by blocks
-    // then (Last started nothing in the background): at most one pass of
-    // this connection's, shared with a peer on a large table, and a stretch of blocks.
-    const qint64 far = qMax<qint64>(0, rows - PgCursorReader::NearCursorRows - 300);
-    QVERIFY(!placed || far > 0);
+    // The first page far from the cursor and the end has the table counted
+    // by blocks then (Last started nothing in the background): at most one
+    // pass of this connection's, shared with a peer on a large table, and a
+    // stretch of blocks. The cursor stands near the start for a plain table
+    // scan, at the end for the others.
+    const qint64 far = placed ? farFromBothEnds(rows) : qMax<qint64>(0, rows - PgCursorReader::NearCursorRows - 300);
     const qint64 readBeforeFar = readSeq();
     QCOMPARE(signature(result->rows(far, 100), column), expected(far, 100));
     const qint64 readByFarPage = readSeq() - readBeforeFar;
     QCOMPARE(ResultSetInspector::indexedPositions(*result), placed ? rows : qint64(0));
-    const qint64 stretchRows = 291 * HeapBlockIndex::BlocksPerStretch; // rows to a stretch of blocks at most
     if (placed) {
         QVERIFY2(readByFarPage <= rows + stretchRows + 100,
                  qPrintable(QStringLiteral("%1 rows read for %2").arg(readByFarPage).arg(rows)));
@@ -1774,7 +1798,8 @@ void ServerTest::countAloneWhenNoSecondConnectionIsAllowed()
     QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
     const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM wide"));
     const qint64 lastRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid DESC LIMIT 1"));
-    const qint64 quarterRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid OFFSET %1 LIMIT 1").arg(rows / 4));
+    const qint64 far = farFromBothEnds(rows);
+    const qint64 farRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid OFFSET %1 LIMIT 1").arg(far));
 
     Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
     ResultSet result(engine, QStringLiteral("SELECT n, pad FROM wide"), 100);
@@ -1784,7 +1809,7 @@ void ServerTest::countAloneWhenNoSecondConnectionIsAllowed()
     const ResultSet::Tail tail = result.tail(256, 256);
     QCOMPARE(tail.rowCount, rows);
     QCOMPARE(tail.rows.back().at(0).toLongLong(), lastRow);
-    QCOMPARE(result.rows(rows / 4, 1).at(0).at(0).toLongLong(), quarterRow);
+    QCOMPARE(result.rows(far, 1).at(0).at(0).toLongLong(), farRow);
     QCOMPARE(ResultSetInspector::indexedPositions(result), rows);
 }
 
@@ -1801,7 +1826,8 @@ void ServerTest::countMeetsAWaitingAlterAndEndsInTime()
     makeScatteredTables(db);
     QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
     const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM wide"));
-    const qint64 quarterRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid OFFSET %1 LIMIT 1").arg(rows / 4));
+    const qint64 far = farFromBothEnds(rows);
+    const qint64 farRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid OFFSET %1 LIMIT 1").arg(far));
     const QString ourSessions = QStringLiteral(
         "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND application_name = '%1'")
                                     .arg(QCoreApplication::applicationName());
@@ -1819,7 +1845,7 @@ void ServerTest::countMeetsAWaitingAlterAndEndsInTime()
         "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'");
     QVERIFY(QTest::qWaitFor([&] { return db.count(waitingOnLocks) == 1; }, 10000));
 
-    const auto jumpError = dbErrorFrom([&] { QCOMPARE(result.rows(rows / 4, 1).at(0).at(0).toLongLong(), quarterRow); });
+    const auto jumpError = dbErrorFrom([&] { QCOMPARE(result.rows(far, 1).at(0).at(0).toLongLong(), farRow); });
     db.seen(jumpError);
     QVERIFY2(!jumpError, qPrintable(describe(jumpError)));
     QCOMPARE(ResultSetInspector::indexedPositions(result), rows);

@@ -130,22 +130,22 @@ QString HeapBlockIndex::stretchCounts(qint64 first, qint64 last) const
         + QStringLiteral(") AS stretch(n)) AS counted");
 }
 
-// Puts the counts of a share's stretches in their places; anything but one
-// count for every stretch of the share is an error.
+// Puts the counts of stretches `first` to `last` into `stretchRows`, one
+// after the other; anything but one count for every stretch is an error.
 // The text is read in place: a table of a million stretches would otherwise
 // cost a list of a million pieces for a moment.
-void HeapBlockIndex::takeCounts(const Share &share, const QString &counts, std::vector<qint64> &stretchRows) const
+void HeapBlockIndex::takeCounts(qint64 first, qint64 last, const QString &counts, qint64 *stretchRows) const
 {
-    qint64 stretch = share.first;
+    qint64 stretch = first;
     bool whole = true;
     for (const QStringView number : qTokenize(QStringView(counts), u',', Qt::SkipEmptyParts)) {
-        whole = stretch <= share.last;
+        whole = stretch <= last;
         if (whole)
-            stretchRows[size_t(stretch++)] = number.toLongLong(&whole);
+            stretchRows[stretch++ - first] = number.toLongLong(&whole);
         if (!whole)
             break;
     }
-    if (!whole || stretch != share.last + 1)
+    if (!whole || stretch != last + 1)
         throw DbError(QCoreApplication::translate("HeapBlockIndex", "the server's count of the table's blocks did not come back whole"),
                       m_connection.alias());
 }
@@ -177,11 +177,12 @@ std::unique_ptr<PeerQuery> HeapBlockIndex::askPeer(const QString &statement)
     return m_connection.peerInSnapshot(snapshot, statement);
 }
 
-void HeapBlockIndex::countHere(const Share &share, std::vector<qint64> &stretchRows)
+// The counts of stretches `first` to `last`, made by this connection, into `stretchRows`.
+void HeapBlockIndex::countHere(qint64 first, qint64 last, qint64 *stretchRows)
 {
     // Compiling the count for the machine would take longer than it saves.
     firstValue(m_connection.select(QStringLiteral("SET LOCAL jit = off")));
-    takeCounts(share, firstValue(m_connection.select(stretchCounts(share.first, share.last))).toString(), stretchRows);
+    takeCounts(first, last, firstValue(m_connection.select(stretchCounts(first, last))).toString(), stretchRows);
 }
 
 qint64 HeapBlockIndex::count()
@@ -193,7 +194,7 @@ qint64 HeapBlockIndex::count()
     // This connection's own share first, while the peers count theirs.
     for (const Share &share : shares) {
         if (!share.peer)
-            countHere(share, stretchRows);
+            countHere(share.first, share.last, stretchRows.data() + share.first);
     }
     for (const Share &share : shares) {
         if (!share.peer)
@@ -207,10 +208,11 @@ qint64 HeapBlockIndex::count()
             // the table already, and counts the half itself
         }
         if (!answer) {
-            countHere(share, stretchRows); // no peer could be had
+            countHere(share.first, share.last, stretchRows.data() + share.first); // no peer could be had
             continue;
         }
-        takeCounts(share, answer->empty() || answer->front().isEmpty() ? QString() : answer->front().front(), stretchRows);
+        takeCounts(share.first, share.last, answer->empty() || answer->front().isEmpty() ? QString() : answer->front().front(),
+                   stretchRows.data() + share.first);
     }
 
     // Each stretch's count becomes the number of rows before it, in place.
@@ -222,17 +224,85 @@ qint64 HeapBlockIndex::count()
     return total;
 }
 
+bool HeapBlockIndex::places(qint64 start) const
+{
+    return counted() || (m_knownRows && start >= placedFromRow());
+}
+
+// The first result row that the stretches counted back from the end place.
+qint64 HeapBlockIndex::placedFromRow() const
+{
+    return m_endPlaces.empty() ? *m_knownRows : m_endPlaces.front().rowsBefore;
+}
+
+// Each round counts twice as many stretches as all rounds before it, so a
+// walk back from the end costs a few statements, each a TID range scan of
+// the blocks it counts and nothing more.
+bool HeapBlockIndex::placeNearEnd(qint64 start, qint64 reach)
+{
+    if (places(start))
+        return true;
+    if (!m_knownRows || placedFromRow() - start > reach)
+        return false;
+    if (m_endPlaces.empty())
+        m_lastStretch = qMax<qint64>(0, (tableBlocks() - 1) / BlocksPerStretch);
+    qint64 stretches = 1;
+    while (!places(start)) {
+        const qint64 next = m_endPlaces.empty() ? m_lastStretch : m_endPlaces.front().stretch - 1;
+        if (next < 0)
+            return false; // the whole table is placed, and start before its first row
+        stretches = qMax(stretches, qint64(m_endPlaces.size()));
+        countBackTo(qMax<qint64>(0, next - stretches + 1));
+    }
+    return true;
+}
+
+// Counts the stretches from `first` up to the first one counted, and places
+// them before it; the counts must fit into the result's count.
+void HeapBlockIndex::countBackTo(qint64 first)
+{
+    const qint64 last = m_endPlaces.empty() ? m_lastStretch : m_endPlaces.front().stretch - 1;
+    std::vector<qint64> stretchRows(size_t(last - first + 1), 0);
+    countHere(first, last, stretchRows.data());
+    std::vector<Place> placed(stretchRows.size());
+    qint64 rowsBefore = placedFromRow();
+    for (qint64 stretch = last; stretch >= first; --stretch) {
+        rowsBefore -= stretchRows[size_t(stretch - first)];
+        placed[size_t(stretch - first)] = {stretch, rowsBefore};
+    }
+    if (rowsBefore < 0)
+        throw DbError(QCoreApplication::translate("HeapBlockIndex", "the server's count of the table's blocks did not come back whole"),
+                      m_connection.alias());
+    m_endPlaces.insert(m_endPlaces.begin(), placed.begin(), placed.end());
+}
+
+// The last stretch that starts at or before `start` (empty ones are passed
+// over); nothing past the end.
+std::optional<HeapBlockIndex::Place> HeapBlockIndex::placeOf(qint64 start) const
+{
+    if (counted()) {
+        if (start >= m_rowCount)
+            return std::nullopt;
+        const auto after = std::upper_bound(m_rowsBefore.begin(), m_rowsBefore.end(), start);
+        const qint64 stretch = qint64(after - m_rowsBefore.begin()) - 1;
+        return Place{stretch, m_rowsBefore[size_t(stretch)]};
+    }
+    if (!m_knownRows || start >= *m_knownRows || m_endPlaces.empty() || start < placedFromRow())
+        return std::nullopt;
+    const auto after = std::upper_bound(m_endPlaces.begin(), m_endPlaces.end(), start,
+                                        [](qint64 row, const Place &place) { return row < place.rowsBefore; });
+    return *(after - 1);
+}
+
 std::vector<ResultRow> HeapBlockIndex::rows(qint64 start, int count)
 {
-    if (start >= m_rowCount || m_rowsBefore.empty())
+    const std::optional<Place> place = placeOf(start);
+    if (!place)
         return {};
-    // The last stretch that starts at or before `start` (empty ones are passed over).
-    const auto after = std::upper_bound(m_rowsBefore.begin(), m_rowsBefore.end(), start);
-    const qint64 stretch = qint64(after - m_rowsBefore.begin()) - 1;
     QSqlQuery page = m_connection.select(m_statement + QStringLiteral("\nWHERE ctid") + atLeast
-                                         + blockStart(QString::number(stretch * BlocksPerStretch)) + QStringLiteral(" LIMIT ")
-                                         + QString::number(count) + QStringLiteral(" OFFSET ")
-                                         + QString::number(start - m_rowsBefore[size_t(stretch)]));
+                                         + blockStart(QString::number(place->stretch * BlocksPerStretch))
+                                         + QStringLiteral(" LIMIT ") + QString::number(count) + QStringLiteral(" OFFSET ")
+                                         + QString::number(start - place->rowsBefore));
     std::vector<ResultRow> result = ResultSet::readRows(m_connection, page, page.record().count());
     page.finish();
     return result;

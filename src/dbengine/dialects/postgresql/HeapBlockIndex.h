@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Connection;
@@ -24,7 +25,10 @@ class PeerQuery;
 // meanwhile are invisible to it.
 //
 // Counting the stretches is one pass over the table, as a count(*) is, and it
-// is the result's count too. A large table is counted in two halves at once,
+// is the result's count too. Once the result's count is known (a count(*)
+// in the same snapshot), the stretches at the end are counted back from the
+// last one instead, as far as a page near the end needs: that places Last's
+// rows and the pages before them without the pass. A large table is counted in two halves at once,
 // the second by a peer connection in the same snapshot (see PeerQuery), as
 // the server's own parallel count would. The index costs 8 bytes a stretch
 // (about 0.01% of the table).
@@ -61,7 +65,18 @@ public:
     qint64 count();
     bool counted() const { return !m_rowsBefore.empty(); }
 
-    // `count` rows from result row `start` (fewer past the end); only once counted. Throws DbError.
+    // The result's number of rows, counted in the same snapshot otherwise.
+    void learnRowCount(qint64 rows) { m_knownRows = rows; }
+    // Whether the page from result row `start` is placed: the table is
+    // counted, or the page lies in the stretches counted back from the end.
+    bool places(qint64 start) const;
+    // Counts stretches back from the end until they hold result row `start`,
+    // when the result's count is known and `start` lies within `reach` rows
+    // of what is placed; whether the page is placed now. Throws DbError.
+    bool placeNearEnd(qint64 start, qint64 reach);
+
+    // `count` rows from result row `start` (fewer past the end); only where
+    // places() says so. Throws DbError.
     std::vector<ResultRow> rows(qint64 start, int count);
 
 private:
@@ -73,13 +88,23 @@ private:
         std::unique_ptr<PeerQuery> peer;
     };
 
+    // A stretch, and the rows of the result in the stretches before it.
+    struct Place
+    {
+        qint64 stretch = 0;
+        qint64 rowsBefore = 0;
+    };
+
     HeapBlockIndex(Connection &connection, QString statement, QString table);
     qint64 tableBlocks();
     QString stretchCounts(qint64 first, qint64 last) const;
     std::vector<Share> shareOut();
-    void countHere(const Share &share, std::vector<qint64> &stretchRows);
-    void takeCounts(const Share &share, const QString &counts, std::vector<qint64> &stretchRows) const;
+    void countHere(qint64 first, qint64 last, qint64 *stretchRows);
+    void takeCounts(qint64 first, qint64 last, const QString &counts, qint64 *stretchRows) const;
     std::unique_ptr<PeerQuery> askPeer(const QString &statement);
+    void countBackTo(qint64 first);
+    qint64 placedFromRow() const;
+    std::optional<Place> placeOf(qint64 start) const;
 
     Connection &m_connection;
     QString m_statement;
@@ -87,4 +112,6 @@ private:
     std::vector<qint64> m_rowsBefore; // rows of the result in the stretches before stretch i
     qint64 m_rowCount = 0;
     qint64 m_lastStretch = -1;
+    std::optional<qint64> m_knownRows;
+    std::vector<Place> m_endPlaces; // the stretches counted back from the end, in file order
 };

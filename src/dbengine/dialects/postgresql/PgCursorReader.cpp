@@ -22,32 +22,66 @@ std::vector<ResultRow> PgCursorReader::rows(qint64 start, int count, QStringList
     return m_cursor->rows(start, count, columnNames);
 }
 
-// A count by blocks, once made, is the count too.
+// A plain table scan is counted quicker by the server's count(*).
+bool PgCursorReader::countsByWalking()
+{
+    return heap() == nullptr;
+}
+
 std::optional<qint64> PgCursorReader::walkedRowCount()
 {
-    return m_blocks ? m_blocks->count() : m_cursor->rowCount();
+    if (m_heap && m_heap->counted())
+        return m_heap->count();
+    if (m_cursor->countedRows())
+        return m_cursor->countedRows();
+    if (heap())
+        return std::nullopt;
+    return m_cursor->rowCount();
+}
+
+void PgCursorReader::learnRowCount(qint64 rows)
+{
+    m_learntRows = rows;
+    if (m_heap)
+        m_heap->learnRowCount(rows);
 }
 
 qint64 PgCursorReader::indexedPositions() const
 {
-    return m_blocks ? m_blocks->count() : 0;
+    return m_heap && m_heap->counted() ? m_heap->count() : 0;
 }
 
-// A page near the cursor is a short move away; for one farther off the
-// cursor would walk over every row between, so a plain table scan is
+// Looked for once per result: nullptr for a statement that is no plain table scan.
+HeapBlockIndex *PgCursorReader::heap()
+{
+    if (!m_heapLookedFor) {
+        m_heapLookedFor = true;
+        m_heap = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
+        if (m_heap && m_learntRows)
+            m_heap->learnRowCount(*m_learntRows);
+    }
+    return m_heap.get();
+}
+
+// A page near the cursor is a short move away; one near the end is placed
+// by counting the last stretches back from the end; for one farther off
+// the cursor would walk over every row between, so a plain table scan is
 // counted by blocks once (one pass, shared with a second connection on a
 // large table), and from then on every page is one read, wherever it is.
 HeapBlockIndex *PgCursorReader::placesFor(qint64 start)
 {
-    if (m_blocks || m_blocksLookedFor || qAbs(start - m_cursor->position()) <= NearCursorRows)
-        return m_blocks.get();
-    m_blocksLookedFor = true;
-    std::unique_ptr<HeapBlockIndex> blocks = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
-    if (!blocks)
+    if (m_heap && m_heap->places(start))
+        return m_heap.get();
+    if (qAbs(start - m_cursor->position()) <= NearCursorRows)
         return nullptr;
-    const qint64 counted = blocks->count();
-    if (m_cursor->countedRows() && *m_cursor->countedRows() != counted)
-        return nullptr; // the two counts of one snapshot disagree: trust the cursor alone
-    m_blocks = std::move(blocks);
-    return m_blocks.get();
+    HeapBlockIndex *places = heap();
+    if (!places || places->placeNearEnd(start, NearEndRows))
+        return places;
+    const qint64 counted = places->count();
+    const std::optional<qint64> known = m_cursor->countedRows() ? m_cursor->countedRows() : m_learntRows;
+    if (known && *known != counted) {
+        m_heap.reset(); // the counts of one snapshot disagree: trust the cursor alone
+        return nullptr;
+    }
+    return places;
 }

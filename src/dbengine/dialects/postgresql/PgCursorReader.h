@@ -4,40 +4,53 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class Connection;
 class HeapBlockIndex;
 class ScrollCursor;
 
 // The rows of a result in a PostgreSQL read snapshot: a scrollable server
-// cursor gives pages near where it stands and counts the rows in its walk to
-// the end; a page farther off than NearCursorRows comes, for a plain table
-// scan, from the places that a count by blocks learns (HeapBlockIndex). That
-// count is made when such a page is first wanted, and only then: a Last
-// costs the cursor's walk alone, and a user who never jumps never pays it.
+// cursor gives pages near where it stands; for a plain table scan, pages
+// farther off come from the places that counts by blocks learn
+// (HeapBlockIndex).
+//
+// A plain table scan is counted with the server's count(*), which may run
+// in parallel where a cursor's walk never does, and Last's rows and the
+// pages near them are placed by counting the table's last stretches of
+// blocks back from the end. A page farther from both the cursor and the end
+// has the whole table counted by blocks then, and only then: a user who
+// never jumps never pays for it. Other statements count by the cursor's
+// walk to the end.
 class PgCursorReader : public SnapshotReader
 {
 public:
     // Rows a cursor moves over in about the time of one page read.
     static constexpr qint64 NearCursorRows = 16384;
+    // Rows before what the count back from the end has placed that a page
+    // may start at and still be placed by counting further back.
+    static constexpr qint64 NearEndRows = 4096;
 
     // Declares the cursor; throws DbError when the statement takes none.
     PgCursorReader(Connection &connection, const QString &statement);
     ~PgCursorReader() override;
 
     std::vector<ResultRow> rows(qint64 start, int count, QStringList *columnNames = nullptr) override;
-    bool countsByWalking() const override { return true; }
+    bool countsByWalking() override;
     std::optional<qint64> walkedRowCount() override;
+    void learnRowCount(qint64 rows) override;
 
 private:
     friend class ResultSetInspector; // the tests' view of how rows are placed
     qint64 indexedPositions() const;
 
+    HeapBlockIndex *heap();
     HeapBlockIndex *placesFor(qint64 start);
 
     Connection &m_connection;
     QString m_statement;
     std::unique_ptr<ScrollCursor> m_cursor;
-    std::unique_ptr<HeapBlockIndex> m_blocks; // only once counted
-    bool m_blocksLookedFor = false;
+    std::unique_ptr<HeapBlockIndex> m_heap; // for a plain table scan whose counts agree
+    bool m_heapLookedFor = false;
+    std::optional<qint64> m_learntRows;
 };
