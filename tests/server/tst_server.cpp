@@ -1626,7 +1626,8 @@ void ServerTest::cursorPagesAnywhere()
 // has pages far from each other for a cursor), a deleted
 // run that leaves whole stretches of the file empty, updated rows moved
 // elsewhere, and the old places vacuumed free for later writes. Beside it a
-// view of it, a narrow copy and a parent table with an inheriting child.
+// view of it, a narrow copy, a copy three times as large (where a third
+// connection helps) and a parent table with an inheriting child.
 void makeScatteredTables(const AliasDatabase &db)
 {
     db.exec(QStringLiteral(
@@ -1637,6 +1638,7 @@ void makeScatteredTables(const AliasDatabase &db)
         "UPDATE wide SET n = n + 100000 WHERE n % 11 = 0;"
         "CREATE VIEW wide_view AS SELECT * FROM wide;"
         "CREATE TABLE narrow AS SELECT n, left(pad, 3) AS pad FROM wide;"
+        "CREATE TABLE wider AS SELECT w.* FROM wide AS w, generate_series(1, 3) AS copy;"
         "CREATE TABLE parent (n integer, pad text);"
         "CREATE TABLE child () INHERITS (parent);"
         "INSERT INTO parent SELECT n, 'p' FROM wide WHERE n < 500;"
@@ -1660,6 +1662,7 @@ void ServerTest::countPlacesEveryRow_data()
     QTest::addColumn<bool>("placed"); // the count learns where every row lies
 
     QTest::newRow("large table (counted by two connections)") << "SELECT * FROM wide" << true;
+    QTest::newRow("larger table (counted by three)") << "SELECT * FROM wider" << true;
     QTest::newRow("some columns, quoted name") << "select pad, n from \"wide\"" << true;
     QTest::newRow("small table (one connection)") << "SELECT * FROM narrow" << true;
     QTest::newRow("table with an inheriting child") << "SELECT * FROM parent" << false;
@@ -1679,6 +1682,7 @@ void ServerTest::countPlacesEveryRow()
     OPEN_SERVER_CASE(db, QStringLiteral("postgresql"));
     makeScatteredTables(db);
     QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
+    QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wider') / 8192")) >= 3 * HeapBlockIndex::ParallelBlocks);
     // Every row's place at opening (a plain scan goes in file order, as the result does).
     db.exec(QStringLiteral("CREATE TABLE expected AS SELECT row_number() OVER () AS place, n FROM (\n") + statement
             + QStringLiteral("\n) AS s"));

@@ -150,34 +150,55 @@ void HeapBlockIndex::takeCounts(qint64 first, qint64 last, const QString &counts
                       m_connection.alias());
 }
 
-// A large table is counted in two halves at once, as the server's own
-// parallel count would: this connection counts the first, a peer the second.
+// A large table is counted in parts at once, as the server's own parallel
+// count would split it: this connection counts the first part, a peer each
+// of the others, one for each worker the server gives a scan of that size.
 std::vector<HeapBlockIndex::Share> HeapBlockIndex::shareOut()
 {
     const qint64 blocks = tableBlocks();
     m_lastStretch = qMax<qint64>(0, (blocks - 1) / BlocksPerStretch);
-    const qint64 split = blocks >= ParallelBlocks ? (m_lastStretch + 1) / 2 : m_lastStretch + 1;
+    const qint64 stretches = m_lastStretch + 1;
+    const qint64 parts = qMin(stretches, 1 + peersFor(blocks));
     std::vector<Share> shares;
-    shares.push_back({0, split - 1, nullptr});
-    if (split <= m_lastStretch)
-        shares.push_back({split, m_lastStretch, askPeer(stretchCounts(split, m_lastStretch))});
+    QString snapshot;
+    for (qint64 part = 0; part < parts; ++part) {
+        const qint64 first = stretches * part / parts;
+        const qint64 last = stretches * (part + 1) / parts - 1;
+        shares.push_back({first, last, part == 0 ? nullptr : askPeer(snapshot, stretchCounts(first, last))});
+    }
     return shares;
 }
 
-// A peer in this connection's snapshot, exported for it under the name the
-// server gives (e.g. 00000003-0000001B-1), which goes into a statement as a
-// literal, so nothing else is taken.
-std::unique_ptr<PeerQuery> HeapBlockIndex::askPeer(const QString &statement)
+// The server's rule for the workers of a parallel scan: one from
+// ParallelBlocks on, one more each time the table is three times as large,
+// at most as many as the session's max_parallel_workers_per_gather allows
+// (none where the administrator turned parallel scans off).
+qint64 HeapBlockIndex::peersFor(qint64 blocks)
 {
-    const QString snapshot =
-        firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.pg_export_snapshot()"))).toString();
+    if (blocks < ParallelBlocks)
+        return 0;
+    qint64 workers = 1;
+    for (qint64 threshold = ParallelBlocks * 3; blocks >= threshold && workers < 64; threshold *= 3)
+        ++workers;
+    const qint64 allowed =
+        firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.current_setting('max_parallel_workers_per_gather')")))
+            .toLongLong();
+    return qBound<qint64>(0, allowed, workers);
+}
+
+// A peer in this connection's snapshot, exported for the peers under the
+// name the server gives (e.g. 00000003-0000001B-1) the first time one is
+// asked; the name goes into a statement as a literal, so nothing else is taken.
+std::unique_ptr<PeerQuery> HeapBlockIndex::askPeer(QString &snapshot, const QString &statement)
+{
+    if (snapshot.isEmpty())
+        snapshot = firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.pg_export_snapshot()"))).toString();
     static const QRegularExpression plainName(QStringLiteral("^[0-9A-Fa-f-]{1,64}$"));
     if (!plainName.match(snapshot).hasMatch())
         return nullptr;
     return m_connection.peerInSnapshot(snapshot, statement);
 }
 
-// The counts of stretches `first` to `last`, made by this connection, into `stretchRows`.
 void HeapBlockIndex::countHere(qint64 first, qint64 last, qint64 *stretchRows)
 {
     // Compiling the count for the machine would take longer than it saves.

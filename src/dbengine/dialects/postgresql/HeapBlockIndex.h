@@ -25,13 +25,15 @@ class PeerQuery;
 // meanwhile are invisible to it.
 //
 // Counting the stretches is one pass over the table, as a count(*) is, and it
-// is the result's count too. Once the result's count is known (a count(*)
-// in the same snapshot), the stretches at the end are counted back from the
-// last one instead, as far as a page near the end needs: that places Last's
-// rows and the pages before them without the pass. A large table is counted in two halves at once,
-// the second by a peer connection in the same snapshot (see PeerQuery), as
-// the server's own parallel count would. The index costs 8 bytes a stretch
-// (about 0.01% of the table).
+// is the result's count too. A large table is counted in parts at once, one
+// by this connection and one by a peer connection in the same snapshot (see
+// PeerQuery) for each worker the server's own parallel count would take.
+// The index costs 8 bytes a stretch (about 0.01% of the table).
+//
+// Once the result's count is known (a count(*) in the same snapshot), the
+// stretches at the end are counted back from the last one instead, as far
+// as a page near the end needs: that places Last's rows and the pages
+// before them without the pass.
 //
 // A session's first count costs more than a count(*) does: the ranges read
 // every block through the server's shared buffers, and the kernel charges
@@ -47,7 +49,8 @@ class HeapBlockIndex
 {
 public:
     // From this size on (8 MB of 8 kB blocks, where the server's own
-    // parallel scans start) a second connection pays for itself.
+    // parallel scans start) a second connection pays for itself, and a
+    // further one each time the table is three times as large.
     static constexpr qint64 ParallelBlocks = 1024;
     // Each count over a TID range costs the server a scan's set-up, so the
     // count is cheaper the fewer ranges it has, and a page is slower the more
@@ -101,7 +104,8 @@ private:
     std::vector<Share> shareOut();
     void countHere(qint64 first, qint64 last, qint64 *stretchRows);
     void takeCounts(qint64 first, qint64 last, const QString &counts, qint64 *stretchRows) const;
-    std::unique_ptr<PeerQuery> askPeer(const QString &statement);
+    qint64 peersFor(qint64 blocks);
+    std::unique_ptr<PeerQuery> askPeer(QString &snapshot, const QString &statement);
     void countBackTo(qint64 first);
     qint64 placedFromRow() const;
     std::optional<Place> placeOf(qint64 start) const;
