@@ -226,7 +226,7 @@ qint64 HeapBlockIndex::count()
         } catch (const DbError &) {
             // e.g. its lock timeout, queued behind another session's
             // ALTER TABLE that waits for this one: this connection holds
-            // the table already, and counts the half itself
+            // the table already, and counts that part itself
         }
         if (!answer) {
             countHere(share.first, share.last, stretchRows.data() + share.first); // no peer could be had
@@ -256,9 +256,9 @@ qint64 HeapBlockIndex::placedFromRow() const
     return m_endPlaces.empty() ? *m_knownRows : m_endPlaces.front().rowsBefore;
 }
 
-// Each round counts twice as many stretches as all rounds before it, so a
-// walk back from the end costs a few statements, each a TID range scan of
-// the blocks it counts and nothing more.
+// Each round counts as many stretches as all rounds before it together, so
+// what is placed doubles each round and a walk back from the end costs a few
+// statements, each a TID range scan of the blocks it counts and nothing more.
 bool HeapBlockIndex::placeNearEnd(qint64 start, qint64 reach)
 {
     if (places(start))
