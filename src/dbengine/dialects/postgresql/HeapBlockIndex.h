@@ -70,6 +70,7 @@ public:
 
     // The result's number of rows, counted in the same snapshot otherwise.
     void learnRowCount(qint64 rows) { m_knownRows = rows; }
+    std::optional<qint64> knownRows() const { return m_knownRows; }
     // Whether the page from result row `start` is placed: the table is
     // counted, or the page lies in the stretches counted back from the end.
     bool places(qint64 start) const;

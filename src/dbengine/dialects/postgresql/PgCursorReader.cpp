@@ -41,9 +41,8 @@ std::optional<qint64> PgCursorReader::walkedRowCount()
 
 void PgCursorReader::learnRowCount(qint64 rows)
 {
-    m_learntRows = rows;
-    if (m_heap)
-        m_heap->learnRowCount(rows);
+    if (HeapBlockIndex *places = heap())
+        places->learnRowCount(rows);
 }
 
 qint64 PgCursorReader::indexedPositions() const
@@ -57,8 +56,6 @@ HeapBlockIndex *PgCursorReader::heap()
     if (!m_heapLookedFor) {
         m_heapLookedFor = true;
         m_heap = HeapBlockIndex::forPlainTableScan(m_connection, m_statement);
-        if (m_heap && m_learntRows)
-            m_heap->learnRowCount(*m_learntRows);
     }
     return m_heap.get();
 }
@@ -78,7 +75,7 @@ HeapBlockIndex *PgCursorReader::placesFor(qint64 start)
     if (!places || places->placeNearEnd(start, NearEndRows))
         return places;
     const qint64 counted = places->count();
-    const std::optional<qint64> known = m_cursor->countedRows() ? m_cursor->countedRows() : m_learntRows;
+    const std::optional<qint64> known = m_cursor->countedRows() ? m_cursor->countedRows() : places->knownRows();
     if (known && *known != counted) {
         m_heap.reset(); // the counts of one snapshot disagree: trust the cursor alone
         return nullptr;

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <memory>
-#include <optional>
 
 class Connection;
 class HeapBlockIndex;
@@ -52,5 +51,4 @@ private:
     std::unique_ptr<ScrollCursor> m_cursor;
     std::unique_ptr<HeapBlockIndex> m_heap; // for a plain table scan whose counts agree
     bool m_heapLookedFor = false;
-    std::optional<qint64> m_learntRows;
 };
