@@ -49,7 +49,8 @@ void BenchReport::printHeading(const QString &loadBefore) const
                 QSysInfo::prettyProductName().toUtf8().constData(), QThread::idealThreadCount(), m_options.runs,
                 m_options.fillRuns, m_options.startSteps, m_options.steps, m_options.firstRuns,
                 qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8().constData());
-    std::printf("Times are wall clock in a fresh process per run, warm OS file cache. 'met' only compares with the "
+    std::printf("Times are wall clock in a fresh process per run, warm OS file cache: each grid run comes right "
+                "after its count(*) reference and an untimed count before it. 'met' only compares with the "
                 "target; nothing fails on it.\nLoad average (1, 5, 15 min) before: %s; after: %s.\n\n",
                 loadBefore.toUtf8().constData(), loadAverage().toUtf8().constData());
 }

@@ -22,13 +22,15 @@ void GridRuns::run()
 {
     warmUp();
     for (int run = 0; run < m_options.runs; ++run)
-        for (GridCase &gridCase : m_cases)
+        for (GridCase &gridCase : m_cases) {
+            runCountReference(gridCase, run);
             runGridOnce(gridCase, run);
+        }
     for (int run = 0; run < m_options.firstRuns; ++run)
         for (GridCase &gridCase : m_cases)
             runFirstRowsOnce(gridCase, run);
     for (GridCase &gridCase : m_cases)
-        runCountReference(gridCase);
+        reportCountErrors(gridCase);
 }
 
 std::vector<CaseResult> GridRuns::results() const
@@ -153,17 +155,25 @@ void GridRuns::runFirstRowsOnce(GridCase &gridCase, int run)
         result.seriesByKey[QString::fromLatin1(key)].add(child.values.at(QString::fromLatin1(key)));
 }
 
-// The client's count(*): one warm-up, then as many timed runs as the grid had.
-void GridRuns::runCountReference(GridCase &gridCase)
+// The client's count(*) right before each grid run, after one untimed
+// count: the run and its reference find the case's data equally warm.
+// Between two runs of a case the other cases read gigabytes, and a machine
+// that reclaims idle page cache on its own (as DAMON does here) may have
+// dropped the case's file by then.
+void GridRuns::runCountReference(GridCase &gridCase, int run)
 {
     CaseResult &result = gridCase.result;
-    progress(QStringLiteral("%1: count(*) in the engine's client").arg(result.name()));
-    QString error;
-    countMs(gridCase, &error);
-    for (int run = 0; run < m_options.runs; ++run)
-        result.countReference.add(countMs(gridCase, &error));
-    if (result.countReference.empty() && !error.isEmpty())
-        result.errors << QStringLiteral("count(*) reference: ") + error.left(200);
+    progress(QStringLiteral("%1: count(*) in the engine's client, run %2 of %3")
+                 .arg(result.name(), QString::number(run + 1), QString::number(m_options.runs)));
+    countMs(gridCase, &gridCase.countError);
+    result.countReference.add(countMs(gridCase, &gridCase.countError));
+}
+
+void GridRuns::reportCountErrors(GridCase &gridCase)
+{
+    CaseResult &result = gridCase.result;
+    if (result.countReference.empty() && !gridCase.countError.isEmpty())
+        result.errors << QStringLiteral("count(*) reference: ") + gridCase.countError.left(200);
 }
 
 double GridRuns::countMs(const GridCase &gridCase, QString *error) const

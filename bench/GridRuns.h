@@ -14,7 +14,7 @@ class ReferenceShells;
 
 // The grid cases, each in fresh child processes: each engine's 1-row
 // reference first (one for each way an engine is reached), then its large
-// tables, with the client's count(*) beside each. The runs of the cases
+// tables, with the client's count(*) beside each run. The runs of the cases
 // take turns, so that a drift of the machine spreads over all of them.
 class GridRuns
 {
@@ -32,6 +32,7 @@ private:
         QString database;        // an SQLite file or a server's database
         QString config;          // the alias file on it
         QStringList environment; // what its children need set ("NAME=VALUE")
+        QString countError;      // the client's last complaint at its count(*)
     };
 
     // Writes the alias file of a case's database; its path.
@@ -57,7 +58,8 @@ private:
     void warmUp();
     void runGridOnce(GridCase &gridCase, int run);
     void runFirstRowsOnce(GridCase &gridCase, int run);
-    void runCountReference(GridCase &gridCase);
+    void runCountReference(GridCase &gridCase, int run);
+    void reportCountErrors(GridCase &gridCase);
     double countMs(const GridCase &gridCase, QString *error) const;
     static QStringList gridChildArguments(const QString &config, int steps, int startSteps);
 
