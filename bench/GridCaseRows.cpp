@@ -93,9 +93,9 @@ void GridCaseRows::addLast()
                        spreadOfTimes(series("last_ms")), QStringLiteral("rows %1").arg(qint64(m_case.rows))}));
 }
 
-// PostgreSQL counts the table by blocks at this jump, and MariaDB takes the
-// keys in one pass, so their reference is the count; elsewhere it is one
-// read like any jump, against First.
+// PostgreSQL counts blocks at this jump (up to a pass of the table), and
+// MariaDB takes the keys in one pass, so their reference is the count;
+// elsewhere it is one read like any jump, against First.
 void GridCaseRows::addFirstFarJump()
 {
     const Series &jumps = series(GridKeys::FirstFarJump);
@@ -110,7 +110,7 @@ void GridCaseRows::addFirstFarJump()
                 Targets::metOf(goal, figure, reference),
                 notes({!counts || m_case.reference ? QString()
                            : m_case.isMariaDb()       ? QStringLiteral("takes every 256th key in one pass")
-                                                      : QStringLiteral("counts the table by blocks"),
+                                                      : QStringLiteral("counts blocks from the start as far as there"),
                        spreadOfTimes(jumps)}));
 }
 

@@ -21,7 +21,8 @@ class ShownWindow;
 //    it leaves (the repaint);
 //  - the first far jump after Last: the scroll bar to an eighth of the way
 //    down, a place neither Last nor the steps came near (where PostgreSQL
-//    counts the table by blocks and MariaDB takes the keys);
+//    counts blocks from the start as far as there and MariaDB takes the
+//    keys);
 //  - the scroll bar to ten places, then to nine new places between them,
 //    against the First button pressed from far places.
 // Each figure is printed for the parent (ChildReport) as it is measured.

@@ -1647,11 +1647,11 @@ void makeScatteredTables(const AliasDatabase &db)
 }
 
 // A place that neither the cursor (near the start after the opening and a
-// Last that counted with count(*)) nor the count back from the end reaches.
+// Last that counted with count(*)) nor the pages near the end reach.
 qint64 farFromBothEnds(qint64 rows)
 {
     const qint64 far = PgCursorReader::NearCursorRows + 400;
-    if (far + PgCursorReader::NearEndRows + 4000 >= rows)
+    if (far + 8000 >= rows)
         qFatal("the table has too few rows for a place far from both ends");
     return far;
 }
@@ -1660,25 +1660,29 @@ void ServerTest::countPlacesEveryRow_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<bool>("placed"); // the count learns where every row lies
+    QTest::addColumn<bool>("middleFirst"); // the first far jump goes to the middle
 
-    QTest::newRow("large table (counted by two connections)") << "SELECT * FROM wide" << true;
-    QTest::newRow("larger table (counted by three)") << "SELECT * FROM wider" << true;
-    QTest::newRow("some columns, quoted name") << "select pad, n from \"wide\"" << true;
-    QTest::newRow("small table (one connection)") << "SELECT * FROM narrow" << true;
-    QTest::newRow("table with an inheriting child") << "SELECT * FROM parent" << false;
-    QTest::newRow("view") << "SELECT * FROM wide_view" << false;
-    QTest::newRow("filtered") << "SELECT * FROM wide WHERE n % 2 = 0" << false;
+    QTest::newRow("large table (counted back from the end)") << "SELECT * FROM wide" << true << false;
+    QTest::newRow("larger table (from the start, then the rest by three connections)") << "SELECT * FROM wider" << true << false;
+    QTest::newRow("larger table, the middle first (all of it by three)") << "SELECT * FROM wider" << true << true;
+    QTest::newRow("some columns, quoted name") << "select pad, n from \"wide\"" << true << false;
+    QTest::newRow("small table (one connection)") << "SELECT * FROM narrow" << true << false;
+    QTest::newRow("table with an inheriting child") << "SELECT * FROM parent" << false << false;
+    QTest::newRow("view") << "SELECT * FROM wide_view" << false << false;
+    QTest::newRow("filtered") << "SELECT * FROM wide WHERE n % 2 = 0" << false << false;
 }
 
 // A table whose rows lie scattered (deleted runs that leave whole stretches
-// of the file empty, updated rows moved elsewhere) is counted once, and from
-// then on a page anywhere holds the rows that the statement had there when
-// the result was opened, while another client deletes, inserts and updates
-// rows all along. The count is one pass over the table.
+// of the file empty, updated rows moved elsewhere) is counted by blocks as
+// far as each page needs, and a page anywhere holds the rows that the
+// statement had there when the result was opened, while another client
+// deletes, inserts and updates rows all along. All the counts together are
+// one pass over the table.
 void ServerTest::countPlacesEveryRow()
 {
     QFETCH(QString, statement);
     QFETCH(bool, placed);
+    QFETCH(bool, middleFirst);
     OPEN_SERVER_CASE(db, QStringLiteral("postgresql"));
     makeScatteredTables(db);
     QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
@@ -1744,7 +1748,11 @@ void ServerTest::countPlacesEveryRow()
     if (placed)
         QVERIFY2(readByLast <= rows + 2 * stretchRows + 1024,
                  qPrintable(QStringLiteral("%1 rows read for %2").arg(readByLast).arg(rows)));
-    QCOMPARE(ResultSetInspector::indexedPositions(*result), qint64(0));
+    const qint64 far = !placed  ? qMax<qint64>(0, rows - PgCursorReader::NearCursorRows - 300)
+                       : middleFirst ? rows / 2
+                                     : farFromBothEnds(rows);
+    if (placed)
+        QVERIFY(ResultSetInspector::indexedPositions(*result) <= 3 * stretchRows);
     // Pages near the end are placed by counting back from there, while another client writes.
     const qint64 readBeforeEnd = readSeq();
     for (const qint64 start : {rows - 1, rows - 300, rows - 3000, rows, rows + 40}) {
@@ -1752,27 +1760,46 @@ void ServerTest::countPlacesEveryRow()
         for (const int count : {1, 37, 300})
             QCOMPARE(signature(result->rows(start, count), column), expected(start, count));
     }
-    if (placed)
+    if (placed) {
         QVERIFY2(readSeq() - readBeforeEnd <= 20000, qPrintable(QStringLiteral("%1 rows read").arg(readSeq() - readBeforeEnd)));
-    QCOMPARE(ResultSetInspector::indexedPositions(*result), qint64(0));
+        QVERIFY(ResultSetInspector::indexedPositions(*result) < rows - far);
+    }
 
-    // The first page far from the cursor and the end has the table counted
-    // by blocks then (Last started nothing in the background): at most one
-    // pass of this connection's, shared with a peer on a large table, and a
-    // stretch of blocks. The cursor stands near the start for a plain table
-    // scan, at the end for the others.
-    const qint64 far = placed ? farFromBothEnds(rows) : qMax<qint64>(0, rows - PgCursorReader::NearCursorRows - 300);
+    // A page far from the cursor has the stretches counted from the nearer
+    // counted end as far as that page (Last started nothing in the
+    // background), shared with peers where that is many blocks. The cursor
+    // stands near the start for a plain table scan, at the end for the others.
     const qint64 readBeforeFar = readSeq();
     QCOMPARE(signature(result->rows(far, 100), column), expected(far, 100));
     const qint64 readByFarPage = readSeq() - readBeforeFar;
-    QCOMPARE(ResultSetInspector::indexedPositions(*result), placed ? rows : qint64(0));
     if (placed) {
+        const std::optional<std::pair<qint64, qint64>> uncounted = ResultSetInspector::uncountedRows(*result);
+        QVERIFY(uncounted);
+        QVERIFY(far < uncounted->first || far >= uncounted->second);
         QVERIFY2(readByFarPage <= rows + stretchRows + 100,
                  qPrintable(QStringLiteral("%1 rows read for %2").arg(readByFarPage).arg(rows)));
+        const qint64 nearer = qMin(far, rows - 3000 - far);
+        QVERIFY2(uncounted->first == uncounted->second || readByFarPage <= 3 * nearer + 4 * stretchRows,
+                 qPrintable(QStringLiteral("%1 rows read for a place %2 rows from the nearer end").arg(readByFarPage).arg(nearer)));
+        // A jump into the middle of what is left (where the cursor, near
+        // the start, does not reach) counts all of it: all the counts
+        // together are one pass, and from then on a page anywhere is one read.
+        const qint64 middle = (uncounted->first + uncounted->second) / 2;
+        if (uncounted->first < uncounted->second && middle > PgCursorReader::NearCursorRows + 1000) {
+            const qint64 readBeforeMiddle = readSeq();
+            QCOMPARE(signature(result->rows(middle, 10), column), expected(middle, 10));
+            QVERIFY2(readByFarPage + readSeq() - readBeforeMiddle <= rows + 3 * stretchRows + 100,
+                     qPrintable(QStringLiteral("%1 rows read for %2").arg(readByFarPage + readSeq() - readBeforeMiddle).arg(rows)));
+            QCOMPARE(ResultSetInspector::indexedPositions(*result), rows);
+        }
         const qint64 readBeforeJumps = readSeq();
-        for (const qint64 start : {qint64(0), rows - 1, rows / 3, rows / 2})
-            QCOMPARE(signature(result->rows(start, 10), column), expected(start, 10));
+        if (ResultSetInspector::indexedPositions(*result) == rows) {
+            for (const qint64 start : {qint64(0), rows - 1, rows / 3, rows / 2})
+                QCOMPARE(signature(result->rows(start, 10), column), expected(start, 10));
+        }
         QVERIFY(readSeq() - readBeforeJumps <= 4 * (stretchRows + 10));
+    } else {
+        QCOMPARE(ResultSetInspector::indexedPositions(*result), qint64(0));
     }
 
     const std::vector<qint64> places = {0, rows / 2, rows - 1, 1, 1999, 2000, 2001, rows - 300, 159, 160, 161,
@@ -1799,16 +1826,16 @@ void ServerTest::countAloneWhenNoSecondConnectionIsAllowed()
 {
     OPEN_SERVER_CASE(db, QStringLiteral("postgresql"));
     makeScatteredTables(db);
-    QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
-    const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM wide"));
-    const qint64 lastRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid DESC LIMIT 1"));
-    const qint64 far = farFromBothEnds(rows);
-    const qint64 farRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid OFFSET %1 LIMIT 1").arg(far));
+    QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wider') / 8192")) >= 2 * HeapBlockIndex::ParallelBlocks);
+    const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM wider"));
+    const qint64 lastRow = db.count(QStringLiteral("SELECT n FROM wider ORDER BY ctid DESC LIMIT 1"));
+    const qint64 far = rows / 2; // as far from both ends as can be: the count from either takes peers
+    const qint64 farRow = db.count(QStringLiteral("SELECT n FROM wider ORDER BY ctid OFFSET %1 LIMIT 1").arg(far));
 
     Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
-    ResultSet result(engine, QStringLiteral("SELECT n, pad FROM wide"), 100);
+    ResultSet result(engine, QStringLiteral("SELECT n, pad FROM wider"), 100);
     QVERIFY(result.holdsSnapshot());
-    db.exec(QStringLiteral("DELETE FROM wide WHERE n < 1000; INSERT INTO wide VALUES (-1, 'new');"
+    db.exec(QStringLiteral("DELETE FROM wider WHERE n < 1000; INSERT INTO wider VALUES (-1, 'new');"
                            "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I CONNECTION LIMIT 1', current_database()); END $$"));
     const ResultSet::Tail tail = result.tail(256, 256);
     QCOMPARE(tail.rowCount, rows);
@@ -1817,26 +1844,26 @@ void ServerTest::countAloneWhenNoSecondConnectionIsAllowed()
     QCOMPARE(ResultSetInspector::indexedPositions(result), rows);
 }
 
-// A jump far into a large table has it counted by blocks, half by a peer
-// connection. An administrator's ALTER TABLE waits meanwhile for the
-// result's own lock, and the peer's request for the table queues behind it:
-// the peer gives up after the session's lock timeout and the result counts
-// that half itself, so the jump ends with the right rows; the result then
+// A jump to the middle of a large table has it counted by blocks, in parts
+// by peer connections. An administrator's ALTER TABLE waits meanwhile for
+// the result's own lock, and the peers' requests for the table queue behind
+// it: each peer gives up after the session's lock timeout and the result
+// counts its part itself, so the jump ends with the right rows; the result then
 // gives way, and the ALTER gets through. Last starts no work of its own.
 void ServerTest::countMeetsAWaitingAlterAndEndsInTime()
 {
     OPEN_SERVER_CASE(db, QStringLiteral("postgresql"));
     db.addAliasKey(QStringLiteral("lock_timeout"), QStringLiteral("1"));
     makeScatteredTables(db);
-    QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wide') / 8192")) >= HeapBlockIndex::ParallelBlocks);
-    const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM wide"));
-    const qint64 far = farFromBothEnds(rows);
-    const qint64 farRow = db.count(QStringLiteral("SELECT n FROM wide ORDER BY ctid OFFSET %1 LIMIT 1").arg(far));
+    QVERIFY(db.count(QStringLiteral("SELECT pg_relation_size('wider') / 8192")) >= 2 * HeapBlockIndex::ParallelBlocks);
+    const qint64 rows = db.count(QStringLiteral("SELECT count(*) FROM wider"));
+    const qint64 far = rows / 2; // as far from both ends as can be: the count from either takes peers
+    const qint64 farRow = db.count(QStringLiteral("SELECT n FROM wider ORDER BY ctid OFFSET %1 LIMIT 1").arg(far));
     const QString ourSessions = QStringLiteral(
         "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND application_name = '%1'")
                                     .arg(QCoreApplication::applicationName());
     Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
-    ResultSet result(engine, QStringLiteral("SELECT n, pad FROM wide"), 100);
+    ResultSet result(engine, QStringLiteral("SELECT n, pad FROM wider"), 100);
     QVERIFY(result.holdsSnapshot());
     const ResultSet::Tail tail = result.tail(256, 256);
     QCOMPARE(tail.rowCount, rows);
@@ -1844,7 +1871,7 @@ void ServerTest::countMeetsAWaitingAlterAndEndsInTime()
 
     OtherSession administrator(db.nativeConnection());
     administrator.send({QStringLiteral("SET lock_timeout = '30s'"),
-                        QStringLiteral("ALTER TABLE wide ADD COLUMN extra integer")});
+                        QStringLiteral("ALTER TABLE wider ADD COLUMN extra integer")});
     const QString waitingOnLocks = QStringLiteral(
         "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'");
     QVERIFY(QTest::qWaitFor([&] { return db.count(waitingOnLocks) == 1; }, 10000));

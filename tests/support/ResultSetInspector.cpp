@@ -15,3 +15,10 @@ qint64 ResultSetInspector::indexedPositions(const ResultSet &result)
         return keys->indexedPositions();
     return 0;
 }
+
+std::optional<std::pair<qint64, qint64>> ResultSetInspector::uncountedRows(const ResultSet &result)
+{
+    if (const auto *cursor = dynamic_cast<const PgCursorReader *>(result.m_reader.get()))
+        return cursor->uncountedRows();
+    return std::nullopt;
+}

@@ -104,14 +104,18 @@ HeapBlockIndex::HeapBlockIndex(Connection &connection, QString statement, QStrin
 HeapBlockIndex::~HeapBlockIndex() = default;
 
 // Every block that holds a row the snapshot sees existed when the snapshot
-// began, so the file's size now covers them all; the last stretch is left open
-// all the same.
-qint64 HeapBlockIndex::tableBlocks()
+// began, so the file's size now covers them all; the last stretch is left
+// open all the same. Asked once: the snapshot's rows stay where they are.
+qint64 HeapBlockIndex::lastStretch()
 {
-    return firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.pg_relation_size(")
-                                          + SqlText::stringLiteral(m_table)
-                                          + QStringLiteral(") OPERATOR(pg_catalog./) pg_catalog.current_setting('block_size')::bigint")))
-        .toLongLong();
+    if (m_lastStretch < 0) {
+        const qint64 blocks =
+            firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.pg_relation_size(") + SqlText::stringLiteral(m_table)
+                                           + QStringLiteral(") OPERATOR(pg_catalog./) pg_catalog.current_setting('block_size')::bigint")))
+                .toLongLong();
+        m_lastStretch = qMax<qint64>(0, (blocks - 1) / BlocksPerStretch);
+    }
+    return m_lastStretch;
 }
 
 // The counts of the stretches from `first` to `last`, each over a TID range
@@ -150,21 +154,19 @@ void HeapBlockIndex::takeCounts(qint64 first, qint64 last, const QString &counts
                       m_connection.alias());
 }
 
-// A large table is counted in parts at once, as the server's own parallel
+// A large count is made in parts at once, as the server's own parallel
 // count would split it: this connection counts the first part, a peer each
 // of the others, one for each worker the server gives a scan of that size.
-std::vector<HeapBlockIndex::Share> HeapBlockIndex::shareOut()
+std::vector<HeapBlockIndex::Share> HeapBlockIndex::shareOut(qint64 first, qint64 last)
 {
-    const qint64 blocks = tableBlocks();
-    m_lastStretch = qMax<qint64>(0, (blocks - 1) / BlocksPerStretch);
-    const qint64 stretches = m_lastStretch + 1;
-    const qint64 parts = qMin(stretches, 1 + peersFor(blocks));
+    const qint64 stretches = last - first + 1;
+    const qint64 parts = qMin(stretches, 1 + peersFor(stretches * BlocksPerStretch));
     std::vector<Share> shares;
     QString snapshot;
     for (qint64 part = 0; part < parts; ++part) {
-        const qint64 first = stretches * part / parts;
-        const qint64 last = stretches * (part + 1) / parts - 1;
-        shares.push_back({first, last, part == 0 ? nullptr : askPeer(snapshot, stretchCounts(first, last))});
+        const qint64 from = first + stretches * part / parts;
+        const qint64 to = first + stretches * (part + 1) / parts - 1;
+        shares.push_back({from, to, part == 0 ? nullptr : askPeer(snapshot, stretchCounts(from, to))});
     }
     return shares;
 }
@@ -206,16 +208,16 @@ void HeapBlockIndex::countHere(qint64 first, qint64 last, qint64 *stretchRows)
     takeCounts(first, last, firstValue(m_connection.select(stretchCounts(first, last))).toString(), stretchRows);
 }
 
-qint64 HeapBlockIndex::count()
+// The rows in each of stretches `first` to `last`.
+std::vector<qint64> HeapBlockIndex::countStretches(qint64 first, qint64 last)
 {
-    if (counted())
-        return m_rowCount;
-    const std::vector<Share> shares = shareOut();
-    std::vector<qint64> stretchRows(size_t(m_lastStretch + 1), 0);
+    const std::vector<Share> shares = shareOut(first, last);
+    std::vector<qint64> stretchRows(size_t(last - first + 1), 0);
+    qint64 *const rowsOf = stretchRows.data() - first;
     // This connection's own share first, while the peers count theirs.
     for (const Share &share : shares) {
         if (!share.peer)
-            countHere(share.first, share.last, stretchRows.data() + share.first);
+            countHere(share.first, share.last, rowsOf + share.first);
     }
     for (const Share &share : shares) {
         if (!share.peer)
@@ -229,86 +231,133 @@ qint64 HeapBlockIndex::count()
             // the table already, and counts that part itself
         }
         if (!answer) {
-            countHere(share.first, share.last, stretchRows.data() + share.first); // no peer could be had
+            countHere(share.first, share.last, rowsOf + share.first); // no peer could be had
             continue;
         }
         takeCounts(share.first, share.last, answer->empty() || answer->front().isEmpty() ? QString() : answer->front().front(),
-                   stretchRows.data() + share.first);
+                   rowsOf + share.first);
     }
-
-    // Each stretch's count becomes the number of rows before it, in place.
-    qint64 total = 0;
-    for (qint64 &rows : stretchRows)
-        total += std::exchange(rows, total);
-    m_rowsBefore = std::move(stretchRows);
-    m_rowCount = total;
-    return total;
+    return stretchRows;
 }
 
-bool HeapBlockIndex::places(qint64 start) const
+std::optional<qint64> HeapBlockIndex::countedRows() const
 {
-    return counted() || (m_knownRows && start >= placedFromRow());
+    if (!wholeTableCounted())
+        return std::nullopt;
+    return m_endPlaces.empty() ? m_startRows : *m_knownRows;
+}
+
+qint64 HeapBlockIndex::placedRows() const
+{
+    return m_startRows + (m_endPlaces.empty() ? 0 : *m_knownRows - placedFromEnd());
+}
+
+bool HeapBlockIndex::wholeTableCounted() const
+{
+    return m_lastStretch >= 0 && firstUncounted() > lastUncounted();
+}
+
+// The last stretch that neither count has reached.
+qint64 HeapBlockIndex::lastUncounted() const
+{
+    return m_endPlaces.empty() ? m_lastStretch : m_endPlaces.front().stretch - 1;
 }
 
 // The first result row that the stretches counted back from the end place.
-qint64 HeapBlockIndex::placedFromRow() const
+qint64 HeapBlockIndex::placedFromEnd() const
 {
     return m_endPlaces.empty() ? *m_knownRows : m_endPlaces.front().rowsBefore;
 }
 
-// Each round counts as many stretches as all rounds before it together, so
-// what is placed doubles each round and a walk back from the end costs a few
-// statements, each a TID range scan of the blocks it counts and nothing more.
-bool HeapBlockIndex::placeNearEnd(qint64 start, qint64 reach)
+bool HeapBlockIndex::places(qint64 start) const
 {
-    if (places(start))
-        return true;
-    if (!m_knownRows || placedFromRow() - start > reach)
-        return false;
-    if (m_endPlaces.empty())
-        m_lastStretch = qMax<qint64>(0, (tableBlocks() - 1) / BlocksPerStretch);
-    qint64 stretches = 1;
-    while (!places(start)) {
-        const qint64 next = m_endPlaces.empty() ? m_lastStretch : m_endPlaces.front().stretch - 1;
-        if (next < 0)
-            return false; // the whole table is placed, and start before its first row
-        stretches = qMax(stretches, qint64(m_endPlaces.size()));
-        countBackTo(qMax<qint64>(0, next - stretches + 1));
-    }
-    return true;
+    return start < m_startRows || wholeTableCounted() || (m_knownRows && start >= placedFromEnd());
 }
 
-// Counts the stretches from `first` up to the first one counted, and places
-// them before it; the counts must fit into the result's count.
-void HeapBlockIndex::countBackTo(qint64 first)
+void HeapBlockIndex::place(qint64 start)
 {
-    const qint64 last = m_endPlaces.empty() ? m_lastStretch : m_endPlaces.front().stretch - 1;
-    std::vector<qint64> stretchRows(size_t(last - first + 1), 0);
-    countHere(first, last, stretchRows.data());
-    std::vector<Place> placed(stretchRows.size());
-    qint64 rowsBefore = placedFromRow();
-    for (qint64 stretch = last; stretch >= first; --stretch) {
-        rowsBefore -= stretchRows[size_t(stretch - first)];
-        placed[size_t(stretch - first)] = {stretch, rowsBefore};
+    if (places(start))
+        return;
+    lastStretch();
+    const qint64 fromStart = start - m_startRows;
+    if (m_knownRows && placedFromEnd() - start < fromStart)
+        countBackTo(start);
+    else
+        countForwardTo(start);
+}
+
+// How many stretches hold about `rows` rows, with some to spare (the rows
+// lie unevenly), and at least as many as this jump has counted already, so
+// that what it counts doubles each round where the guess falls short.
+qint64 HeapBlockIndex::stretchesFor(qint64 rows, qint64 counted) const
+{
+    const qint64 stretches = m_lastStretch + 1;
+    const qint64 tableRows = m_knownRows ? *m_knownRows : 0;
+    const qint64 guess = tableRows > 0 ? rows * stretches / tableRows * 9 / 8 + 2 : stretches;
+    return qMax(guess, counted);
+}
+
+// Each round counts the stretches after those counted from the start; when
+// what would be left between the two counted ends is no more than the round
+// counts, the round takes it too.
+void HeapBlockIndex::countForwardTo(qint64 start)
+{
+    qint64 counted = 0;
+    while (!places(start) && m_consistent) {
+        const qint64 first = firstUncounted();
+        const qint64 end = lastUncounted();
+        qint64 last = qMin(end, first + stretchesFor(start - m_startRows + 1, counted) - 1);
+        if (end - last <= last - first + 1)
+            last = end;
+        const std::vector<qint64> stretchRows = countStretches(first, last);
+        for (const qint64 rows : stretchRows) {
+            m_startPlaces.push_back(m_startRows);
+            m_startRows += rows;
+        }
+        counted += last - first + 1;
+        if (m_knownRows && m_startRows > placedFromEnd())
+            m_consistent = false;
     }
-    if (rowsBefore < 0)
-        throw DbError(QCoreApplication::translate("HeapBlockIndex", "the server's count of the table's blocks did not come back whole"),
-                      m_connection.alias());
-    m_endPlaces.insert(m_endPlaces.begin(), placed.begin(), placed.end());
+    if (wholeTableCounted() && m_knownRows && m_endPlaces.empty() && m_startRows != *m_knownRows)
+        m_consistent = false;
+    if (wholeTableCounted() && !m_endPlaces.empty() && m_startRows != placedFromEnd())
+        m_consistent = false;
+}
+
+// The same back from the end, placed from the result's count down.
+void HeapBlockIndex::countBackTo(qint64 start)
+{
+    qint64 counted = 0;
+    while (!places(start) && m_consistent) {
+        const qint64 begin = firstUncounted();
+        const qint64 last = lastUncounted();
+        qint64 first = qMax(begin, last - stretchesFor(placedFromEnd() - start, counted) + 1);
+        if (first - begin <= last - first + 1)
+            first = begin;
+        const std::vector<qint64> stretchRows = countStretches(first, last);
+        std::vector<Place> placed(stretchRows.size());
+        qint64 rowsBefore = placedFromEnd();
+        for (qint64 stretch = last; stretch >= first; --stretch) {
+            rowsBefore -= stretchRows[size_t(stretch - first)];
+            placed[size_t(stretch - first)] = {stretch, rowsBefore};
+        }
+        m_endPlaces.insert(m_endPlaces.begin(), placed.begin(), placed.end());
+        counted += last - first + 1;
+        if (rowsBefore < m_startRows || (wholeTableCounted() && rowsBefore != m_startRows))
+            m_consistent = false;
+    }
 }
 
 // The last stretch that starts at or before `start` (empty ones are passed
 // over); nothing past the end.
 std::optional<HeapBlockIndex::Place> HeapBlockIndex::placeOf(qint64 start) const
 {
-    if (counted()) {
-        if (start >= m_rowCount)
-            return std::nullopt;
-        const auto after = std::upper_bound(m_rowsBefore.begin(), m_rowsBefore.end(), start);
-        const qint64 stretch = qint64(after - m_rowsBefore.begin()) - 1;
-        return Place{stretch, m_rowsBefore[size_t(stretch)]};
+    if (start < m_startRows) {
+        const auto after = std::upper_bound(m_startPlaces.begin(), m_startPlaces.end(), start);
+        const qint64 stretch = qint64(after - m_startPlaces.begin()) - 1;
+        return Place{stretch, m_startPlaces[size_t(stretch)]};
     }
-    if (!m_knownRows || start >= *m_knownRows || m_endPlaces.empty() || start < placedFromRow())
+    if (!m_knownRows || start >= *m_knownRows || m_endPlaces.empty() || start < placedFromEnd())
         return std::nullopt;
     const auto after = std::upper_bound(m_endPlaces.begin(), m_endPlaces.end(), start,
                                         [](qint64 row, const Place &place) { return row < place.rowsBefore; });

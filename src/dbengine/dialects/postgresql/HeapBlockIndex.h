@@ -24,23 +24,27 @@ class PeerQuery;
 // remove a row an open snapshot can see, and rows others add or change
 // meanwhile are invisible to it.
 //
-// Counting the stretches is one pass over the table, as a count(*) is, and it
-// is the result's count too. A large table is counted in parts at once, one
-// by this connection and one by a peer connection in the same snapshot (see
-// PeerQuery) for each worker the server's own parallel count would take.
-// The index costs 8 bytes a stretch (about 0.01% of the table).
+// The stretches are counted as far as a page needs, from the start of the
+// table or (once the result's count is known, a count(*) in the same
+// snapshot) back from its end, whichever lies nearer the page: Last's rows
+// and the pages near them cost a stretch or two, a jump an eighth of the way
+// down an eighth of a pass. Where what is left between the two counted ends
+// is no more than a count covers, the count takes it all, so after a few
+// jumps every stretch is counted and every page is one read; all counts
+// together are one pass over the table, as a count(*) is. A large count is
+// made in parts at once, one by this connection and one by a peer
+// connection in the same snapshot (see PeerQuery) for each worker the
+// server's own parallel count of that many blocks would take. The index
+// costs 8 bytes a stretch (about 0.01% of the table).
 //
-// Once the result's count is known (a count(*) in the same snapshot), the
-// stretches at the end are counted back from the last one instead, as far
-// as a page near the end needs: that places Last's rows and the pages
-// before them without the pass.
-//
-// A session's first count costs more than a count(*) does: the ranges read
-// every block through the server's shared buffers, and the kernel charges
-// a session for each page of that memory it touches first, where a plain
-// scan of a large table goes through a small ring of buffers. Later counts
-// in the same session (the program keeps one while its window is open) do
-// not pay it again.
+// A block costs a count by ranges more than it costs a count(*): the ranges
+// read every block into the server's shared buffers, putting out what was
+// there (where a plain scan of a large table goes through a small ring of
+// buffers), and the kernel charges a session, each new peer among them, for
+// each page of that memory it touches first. On a 1M-row table whose blocks
+// were not in those buffers, a count of all of it took 2.5 times as long as
+// the server's count(*); counting only as far as a page needs is what keeps
+// a jump within the count's time.
 //
 // Only statements of the form `SELECT columns FROM table` on an ordinary
 // table (or materialized view) qualify, and only when the server plans them
@@ -48,9 +52,9 @@ class PeerQuery;
 class HeapBlockIndex
 {
 public:
-    // From this size on (8 MB of 8 kB blocks, where the server's own
-    // parallel scans start) a second connection pays for itself, and a
-    // further one each time the table is three times as large.
+    // From a count of this many blocks on (8 MB of 8 kB blocks, where the
+    // server's own parallel scans start) a second connection pays for
+    // itself, and a further one each time the count is three times as large.
     static constexpr qint64 ParallelBlocks = 1024;
     // Each count over a TID range costs the server a scan's set-up, so the
     // count is cheaper the fewer ranges it has, and a page is slower the more
@@ -63,21 +67,28 @@ public:
     static std::unique_ptr<HeapBlockIndex> forPlainTableScan(Connection &connection, const QString &statement);
     ~HeapBlockIndex();
 
-    // Counts the rows of every stretch in one statement; the result's number
-    // of rows. Throws DbError.
-    qint64 count();
-    bool counted() const { return !m_rowsBefore.empty(); }
-
     // The result's number of rows, counted in the same snapshot otherwise.
     void learnRowCount(qint64 rows) { m_knownRows = rows; }
     std::optional<qint64> knownRows() const { return m_knownRows; }
-    // Whether the page from result row `start` is placed: the table is
-    // counted, or the page lies in the stretches counted back from the end.
+    // The result's number of rows once every stretch is counted.
+    std::optional<qint64> countedRows() const;
+    // The rows of the result that the counts place, from both ends.
+    qint64 placedRows() const;
+    // The rows counted from the start, and the first one the count back
+    // from the end places (the result's count when none); the latter only
+    // once the count is known.
+    qint64 rowsFromStart() const { return m_startRows; }
+    qint64 placedFromEnd() const;
+
+    // Whether the page from result row `start` is placed (rows past the end
+    // are: they are none).
     bool places(qint64 start) const;
-    // Counts stretches back from the end until they hold result row `start`,
-    // when the result's count is known and `start` lies within `reach` rows
-    // of what is placed; whether the page is placed now. Throws DbError.
-    bool placeNearEnd(qint64 start, qint64 reach);
+    // Counts stretches from the start or back from the end, whichever is
+    // nearer, until result row `start` is placed. Throws DbError.
+    void place(qint64 start);
+    // Whether the counts fit each other and the result's count; in one
+    // snapshot they always do.
+    bool consistent() const { return m_consistent; }
 
     // `count` rows from result row `start` (fewer past the end); only where
     // places() says so. Throws DbError.
@@ -100,23 +111,29 @@ private:
     };
 
     HeapBlockIndex(Connection &connection, QString statement, QString table);
-    qint64 tableBlocks();
+    qint64 lastStretch();
     QString stretchCounts(qint64 first, qint64 last) const;
-    std::vector<Share> shareOut();
+    std::vector<qint64> countStretches(qint64 first, qint64 last);
+    std::vector<Share> shareOut(qint64 first, qint64 last);
     void countHere(qint64 first, qint64 last, qint64 *stretchRows);
     void takeCounts(qint64 first, qint64 last, const QString &counts, qint64 *stretchRows) const;
     qint64 peersFor(qint64 blocks);
     std::unique_ptr<PeerQuery> askPeer(QString &snapshot, const QString &statement);
-    void countBackTo(qint64 first);
-    qint64 placedFromRow() const;
+    bool wholeTableCounted() const;
+    qint64 firstUncounted() const { return qint64(m_startPlaces.size()); }
+    qint64 lastUncounted() const;
+    qint64 stretchesFor(qint64 rows, qint64 counted) const;
+    void countForwardTo(qint64 start);
+    void countBackTo(qint64 start);
     std::optional<Place> placeOf(qint64 start) const;
 
     Connection &m_connection;
     QString m_statement;
     QString m_table; // schema-qualified and quoted, as the server names it
-    std::vector<qint64> m_rowsBefore; // rows of the result in the stretches before stretch i
-    qint64 m_rowCount = 0;
-    qint64 m_lastStretch = -1;
+    qint64 m_lastStretch = -1; // -1 until the table's size is asked
     std::optional<qint64> m_knownRows;
-    std::vector<Place> m_endPlaces; // the stretches counted back from the end, in file order
+    std::vector<qint64> m_startPlaces; // rows of the result in the stretches before stretch i, from the start
+    qint64 m_startRows = 0;            // rows of the result in the stretches counted from the start
+    std::vector<Place> m_endPlaces;    // the stretches counted back from the end, in file order
+    bool m_consistent = true;
 };

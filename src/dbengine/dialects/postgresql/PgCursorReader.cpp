@@ -30,8 +30,10 @@ bool PgCursorReader::countsByWalking()
 
 std::optional<qint64> PgCursorReader::walkedRowCount()
 {
-    if (m_heap && m_heap->counted())
-        return m_heap->count();
+    if (m_heap) {
+        if (const std::optional<qint64> counted = m_heap->countedRows())
+            return counted;
+    }
     if (m_cursor->countedRows())
         return m_cursor->countedRows();
     if (heap())
@@ -47,7 +49,14 @@ void PgCursorReader::learnRowCount(qint64 rows)
 
 qint64 PgCursorReader::indexedPositions() const
 {
-    return m_heap && m_heap->counted() ? m_heap->count() : 0;
+    return m_heap ? m_heap->placedRows() : 0;
+}
+
+std::optional<std::pair<qint64, qint64>> PgCursorReader::uncountedRows() const
+{
+    if (!m_heap || !m_heap->knownRows())
+        return std::nullopt;
+    return std::make_pair(m_heap->rowsFromStart(), m_heap->placedFromEnd());
 }
 
 // Looked for once per result: nullptr for a statement that is no plain table scan.
@@ -60,11 +69,10 @@ HeapBlockIndex *PgCursorReader::heap()
     return m_heap.get();
 }
 
-// A page near the cursor is a short move away; one near the end is placed
-// by counting the last stretches back from the end; for one farther off
-// the cursor would walk over every row between, so a plain table scan is
-// counted by blocks once (one pass, shared with a second connection on a
-// large table), and from then on every page is one read, wherever it is.
+// A page near the cursor is a short move away; for one farther off the
+// cursor would walk over every row between, so a plain table scan counts
+// its stretches of blocks from the nearer counted end instead, and a page
+// there is one read.
 HeapBlockIndex *PgCursorReader::placesFor(qint64 start)
 {
     if (m_heap && m_heap->places(start))
@@ -72,11 +80,12 @@ HeapBlockIndex *PgCursorReader::placesFor(qint64 start)
     if (qAbs(start - m_cursor->position()) <= NearCursorRows)
         return nullptr;
     HeapBlockIndex *places = heap();
-    if (!places || places->placeNearEnd(start, NearEndRows))
-        return places;
-    const qint64 counted = places->count();
-    const std::optional<qint64> known = m_cursor->countedRows() ? m_cursor->countedRows() : places->knownRows();
-    if (known && *known != counted) {
+    if (!places)
+        return nullptr;
+    if (!places->knownRows() && m_cursor->countedRows())
+        places->learnRowCount(*m_cursor->countedRows());
+    places->place(start);
+    if (!places->consistent()) {
         m_heap.reset(); // the counts of one snapshot disagree: trust the cursor alone
         return nullptr;
     }

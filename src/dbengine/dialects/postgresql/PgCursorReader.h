@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class Connection;
 class HeapBlockIndex;
@@ -15,20 +17,16 @@ class ScrollCursor;
 // (HeapBlockIndex).
 //
 // A plain table scan is counted with the server's count(*), which may run
-// in parallel where a cursor's walk never does, and Last's rows and the
-// pages near them are placed by counting the table's last stretches of
-// blocks back from the end. A page farther from both the cursor and the end
-// has the whole table counted by blocks then, and only then: a user who
-// never jumps never pays for it. Other statements count by the cursor's
-// walk to the end.
+// in parallel where a cursor's walk never does, and a page far from the
+// cursor is placed by counting the table's stretches of blocks from the
+// nearer counted end, as far as that page: Last's rows cost a stretch or
+// two, and a user who never jumps never pays for more. Other statements
+// count by the cursor's walk to the end.
 class PgCursorReader : public SnapshotReader
 {
 public:
     // Rows a cursor moves over in about the time of one page read.
     static constexpr qint64 NearCursorRows = 16384;
-    // Rows before what the count back from the end has placed that a page
-    // may start at and still be placed by counting further back.
-    static constexpr qint64 NearEndRows = 4096;
 
     // Declares the cursor; throws DbError when the statement takes none.
     PgCursorReader(Connection &connection, const QString &statement);
@@ -42,6 +40,7 @@ public:
 private:
     friend class ResultSetInspector; // the tests' view of how rows are placed
     qint64 indexedPositions() const;
+    std::optional<std::pair<qint64, qint64>> uncountedRows() const;
 
     HeapBlockIndex *heap();
     HeapBlockIndex *placesFor(qint64 start);
