@@ -78,45 +78,40 @@ std::unique_ptr<HeapBlockIndex> HeapBlockIndex::forPlainTableScan(Connection &co
         return nullptr;
     // The name is a plain one (letters, digits, underscores, perhaps quoted),
     // so it stands in a string literal as it is, and the server resolves it
-    // there as it does in the statement.
+    // there as it does in the statement. The schema's name comes quoted
+    // where it needs to be (regnamespace's text). One catalog lookup, no
+    // join: this runs at Last, where every fraction of a millisecond shows.
+    //
+    // Every block that holds a row the snapshot sees existed when the
+    // snapshot began, so the file's size now covers them all (the last
+    // stretch is left open all the same).
     QSqlQuery relation = connection.select(
-        QStringLiteral("SELECT c.relkind, pg_catalog.format('%I.%I', n.nspname, c.relname) FROM pg_catalog.pg_class c "
-                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = pg_catalog.to_regclass('")
+        QStringLiteral("SELECT c.relkind, pg_catalog.format('%s.%I', c.relnamespace::pg_catalog.regnamespace, c.relname), "
+                       "pg_catalog.pg_relation_size(c.oid) OPERATOR(pg_catalog./) "
+                       "pg_catalog.current_setting('block_size')::bigint FROM pg_catalog.pg_class c "
+                       "WHERE c.oid = pg_catalog.to_regclass('")
         + table + QStringLiteral("')"));
     const bool found = relation.next();
     const QString kind = found ? relation.value(0).toString() : QString();
     const QString qualified = found ? relation.value(1).toString() : QString();
+    const qint64 blocks = found ? relation.value(2).toLongLong() : 0;
     relation.finish();
     if (kind != QLatin1String("r") && kind != QLatin1String("m"))
         return nullptr;
     if (!plannedAsOneTableScan(connection, statement))
         return nullptr;
-    return std::unique_ptr<HeapBlockIndex>(new HeapBlockIndex(connection, statement, qualified));
+    return std::unique_ptr<HeapBlockIndex>(new HeapBlockIndex(connection, statement, qualified, blocks));
 }
 
-HeapBlockIndex::HeapBlockIndex(Connection &connection, QString statement, QString table)
+HeapBlockIndex::HeapBlockIndex(Connection &connection, QString statement, QString table, qint64 blocks)
     : m_connection(connection)
     , m_statement(std::move(statement))
     , m_table(std::move(table))
+    , m_lastStretch(qMax<qint64>(0, (blocks - 1) / BlocksPerStretch))
 {
 }
 
 HeapBlockIndex::~HeapBlockIndex() = default;
-
-// Every block that holds a row the snapshot sees existed when the snapshot
-// began, so the file's size now covers them all; the last stretch is left
-// open all the same. Asked once: the snapshot's rows stay where they are.
-qint64 HeapBlockIndex::lastStretch()
-{
-    if (m_lastStretch < 0) {
-        const qint64 blocks =
-            firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.pg_relation_size(") + SqlText::stringLiteral(m_table)
-                                           + QStringLiteral(") OPERATOR(pg_catalog./) pg_catalog.current_setting('block_size')::bigint")))
-                .toLongLong();
-        m_lastStretch = qMax<qint64>(0, (blocks - 1) / BlocksPerStretch);
-    }
-    return m_lastStretch;
-}
 
 // The counts of the stretches from `first` to `last`, each over a TID range
 // of the table, in file order, as one text of comma-separated numbers: the
@@ -254,7 +249,7 @@ qint64 HeapBlockIndex::placedRows() const
 
 bool HeapBlockIndex::wholeTableCounted() const
 {
-    return m_lastStretch >= 0 && firstUncounted() > lastUncounted();
+    return firstUncounted() > lastUncounted();
 }
 
 // The last stretch that neither count has reached.
@@ -278,7 +273,6 @@ void HeapBlockIndex::place(qint64 start)
 {
     if (places(start))
         return;
-    lastStretch();
     const qint64 fromStart = start - m_startRows;
     if (m_knownRows && placedFromEnd() - start < fromStart)
         countBackTo(start);

@@ -110,8 +110,7 @@ private:
         qint64 rowsBefore = 0;
     };
 
-    HeapBlockIndex(Connection &connection, QString statement, QString table);
-    qint64 lastStretch();
+    HeapBlockIndex(Connection &connection, QString statement, QString table, qint64 blocks);
     QString stretchCounts(qint64 first, qint64 last) const;
     std::vector<qint64> countStretches(qint64 first, qint64 last);
     std::vector<Share> shareOut(qint64 first, qint64 last);
@@ -130,7 +129,7 @@ private:
     Connection &m_connection;
     QString m_statement;
     QString m_table; // schema-qualified and quoted, as the server names it
-    qint64 m_lastStretch = -1; // -1 until the table's size is asked
+    qint64 m_lastStretch; // the table's size is read once: the snapshot's rows stay where they are
     std::optional<qint64> m_knownRows;
     std::vector<qint64> m_startPlaces; // rows of the result in the stretches before stretch i, from the start
     qint64 m_startRows = 0;            // rows of the result in the stretches counted from the start
