@@ -184,6 +184,7 @@ private slots:
     void countPlacesEveryRow_data();
     void countPlacesEveryRow();
     void countAloneWhenNoSecondConnectionIsAllowed();
+    void countsATableInASchemaWhoseNameNeedsQuotes();
     void countMeetsAWaitingAlterAndEndsInTime();
 
     void serverLogHoldsNoPassword();
@@ -1842,6 +1843,32 @@ void ServerTest::countAloneWhenNoSecondConnectionIsAllowed()
     QCOMPARE(tail.rows.back().at(0).toLongLong(), lastRow);
     QCOMPARE(result.rows(far, 1).at(0).at(0).toLongLong(), farRow);
     QCOMPARE(ResultSetInspector::indexedPositions(result), rows);
+}
+
+// The counts name the table as the server does, schema and all: a schema
+// whose name needs quotes (the first of the database's search path here)
+// is quoted in them.
+void ServerTest::countsATableInASchemaWhoseNameNeedsQuotes()
+{
+    OPEN_SERVER_CASE(db, QStringLiteral("postgresql"));
+    const qint64 rows = 60000;
+    db.exec(QStringLiteral("CREATE SCHEMA \"Office Copy\";"
+                           "CREATE TABLE \"Office Copy\".marks AS "
+                           "SELECT g AS n, repeat('x', 100) AS pad FROM generate_series(1, %1) AS g;"
+                           "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET search_path = %I, public', "
+                           "current_database(), 'Office Copy'); END $$")
+                .arg(rows));
+    Connection &engine = ConnectionRegistry::connectionFor(QStringLiteral("haksa"));
+    std::unique_ptr<ResultSet> result;
+    const auto failure = dbErrorFrom([&] {
+        result = std::make_unique<ResultSet>(engine, QStringLiteral("SELECT n, pad FROM marks"), 100);
+        QVERIFY(result->holdsSnapshot());
+        QCOMPARE(result->tail(256, 256).rows.back().at(0).toLongLong(), rows);
+        QCOMPARE(result->rows(rows / 2, 1).at(0).at(0).toLongLong(), rows / 2 + 1);
+    });
+    db.seen(failure);
+    QVERIFY2(!failure, qPrintable(describe(failure)));
+    QVERIFY(ResultSetInspector::indexedPositions(*result) > rows / 2);
 }
 
 // A jump to the middle of a large table has it counted by blocks, in parts
