@@ -157,11 +157,10 @@ std::vector<HeapBlockIndex::Share> HeapBlockIndex::shareOut(qint64 first, qint64
     const qint64 stretches = last - first + 1;
     const qint64 parts = qMin(stretches, 1 + peersFor(stretches * BlocksPerStretch));
     std::vector<Share> shares;
-    QString snapshot;
     for (qint64 part = 0; part < parts; ++part) {
         const qint64 from = first + stretches * part / parts;
         const qint64 to = first + stretches * (part + 1) / parts - 1;
-        shares.push_back({from, to, part == 0 ? nullptr : askPeer(snapshot, stretchCounts(from, to))});
+        shares.push_back({from, to, part == 0 ? nullptr : askPeer(stretchCounts(from, to))});
     }
     return shares;
 }
@@ -169,7 +168,8 @@ std::vector<HeapBlockIndex::Share> HeapBlockIndex::shareOut(qint64 first, qint64
 // The server's rule for the workers of a parallel scan: one from
 // ParallelBlocks on, one more each time the table is three times as large,
 // at most as many as the session's max_parallel_workers_per_gather allows
-// (none where the administrator turned parallel scans off).
+// (none where the administrator turned parallel scans off). The setting is
+// read once: the index lives in one transaction, which never changes it.
 qint64 HeapBlockIndex::peersFor(qint64 blocks)
 {
     if (blocks < ParallelBlocks)
@@ -177,29 +177,36 @@ qint64 HeapBlockIndex::peersFor(qint64 blocks)
     qint64 workers = 1;
     for (qint64 threshold = ParallelBlocks * 3; blocks >= threshold && workers < 64; threshold *= 3)
         ++workers;
-    const qint64 allowed =
-        firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.current_setting('max_parallel_workers_per_gather')")))
-            .toLongLong();
-    return qBound<qint64>(0, allowed, workers);
+    if (!m_workersAllowed)
+        m_workersAllowed =
+            firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.current_setting('max_parallel_workers_per_gather')")))
+                .toLongLong();
+    return qBound<qint64>(0, *m_workersAllowed, workers);
 }
 
 // A peer in this connection's snapshot, exported for the peers under the
 // name the server gives (e.g. 00000003-0000001B-1) the first time one is
-// asked; the name goes into a statement as a literal, so nothing else is taken.
-std::unique_ptr<PeerQuery> HeapBlockIndex::askPeer(QString &snapshot, const QString &statement)
+// asked (the export holds until the transaction ends, and so does the
+// index); the name goes into a statement as a literal, so nothing else is taken.
+std::unique_ptr<PeerQuery> HeapBlockIndex::askPeer(const QString &statement)
 {
-    if (snapshot.isEmpty())
-        snapshot = firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.pg_export_snapshot()"))).toString();
+    if (m_exportedSnapshot.isEmpty())
+        m_exportedSnapshot =
+            firstValue(m_connection.select(QStringLiteral("SELECT pg_catalog.pg_export_snapshot()"))).toString();
     static const QRegularExpression plainName(QStringLiteral("^[0-9A-Fa-f-]{1,64}$"));
-    if (!plainName.match(snapshot).hasMatch())
+    if (!plainName.match(m_exportedSnapshot).hasMatch())
         return nullptr;
-    return m_connection.peerInSnapshot(snapshot, statement);
+    return m_connection.peerInSnapshot(m_exportedSnapshot, statement);
 }
 
 void HeapBlockIndex::countHere(qint64 first, qint64 last, qint64 *stretchRows)
 {
-    // Compiling the count for the machine would take longer than it saves.
-    firstValue(m_connection.select(QStringLiteral("SET LOCAL jit = off")));
+    // Compiling the count for the machine would take longer than it saves;
+    // set once, for the rest of the transaction the index lives in.
+    if (!m_jitTurnedOff) {
+        firstValue(m_connection.select(QStringLiteral("SET LOCAL jit = off")));
+        m_jitTurnedOff = true;
+    }
     takeCounts(first, last, firstValue(m_connection.select(stretchCounts(first, last))).toString(), stretchRows);
 }
 

@@ -117,7 +117,7 @@ private:
     void countHere(qint64 first, qint64 last, qint64 *stretchRows);
     void takeCounts(qint64 first, qint64 last, const QString &counts, qint64 *stretchRows) const;
     qint64 peersFor(qint64 blocks);
-    std::unique_ptr<PeerQuery> askPeer(QString &snapshot, const QString &statement);
+    std::unique_ptr<PeerQuery> askPeer(const QString &statement);
     bool wholeTableCounted() const;
     qint64 firstUncounted() const { return qint64(m_startPlaces.size()); }
     qint64 lastUncounted() const;
@@ -135,4 +135,8 @@ private:
     qint64 m_startRows = 0;            // rows of the result in the stretches counted from the start
     std::vector<Place> m_endPlaces;    // the stretches counted back from the end, in file order
     bool m_consistent = true;
+    // What the transaction the index lives in keeps once it is asked.
+    QString m_exportedSnapshot;
+    std::optional<qint64> m_workersAllowed;
+    bool m_jitTurnedOff = false;
 };
