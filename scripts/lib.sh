@@ -56,10 +56,23 @@ install_packages() {
         exit 1
     fi
     say "Installing: ${missing[*]}"
-    "${as_root[@]}" apt-get update -q </dev/null
-    "${as_root[@]}" apt-get install -y -q --no-install-recommends \
+    # Server packages (PostgreSQL, MariaDB, pgbouncer) start a system service
+    # when they are installed; the tests start servers of their own and the
+    # machine's services stay off. A policy-rc.d that refuses every start
+    # holds while apt runs, unless the machine has one of its own.
+    local policy=/usr/sbin/policy-rc.d own_policy=
+    if [ ! -e "$policy" ]; then
+        own_policy=1
+        "${as_root[@]}" sh -c 'printf "#!/bin/sh\nexit 101\n" >"$1" && chmod 755 "$1"' sh "$policy"
+    fi
+    local status=0
+    "${as_root[@]}" apt-get update -q </dev/null || status=$?
+    [ "$status" -ne 0 ] || "${as_root[@]}" apt-get install -y -q --no-install-recommends \
+        -o DPkg::Lock::Timeout=600 \
         -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold \
-        "${missing[@]}" </dev/null
+        "${missing[@]}" </dev/null || status=$?
+    [ -z "$own_policy" ] || "${as_root[@]}" rm -f "$policy"
+    return "$status"
 }
 
 # Configures build/ with Ninja (only when it is not configured yet, or was
