@@ -53,7 +53,7 @@ private:
 Connection::Connection(AliasSettings settings)
     : m_settings(std::move(settings))
     , m_connectionName(QStringLiteral("dbengine:") + m_settings.name)
-    , m_client(EngineTable::clientFor(m_settings.driver))
+    , m_client(EngineTable::clientFor(m_settings.driver, m_settings.name))
 {
     if (!m_client)
         throw DbError(tr("alias '%1' names an unknown driver '%2'").arg(m_settings.name, m_settings.driver),
