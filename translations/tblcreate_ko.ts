@@ -310,6 +310,17 @@
     </message>
 </context>
 <context>
+    <name>EngineTable</name>
+    <message>
+        <source>%1 does not exist</source>
+        <translation>%1이(가) 없습니다</translation>
+    </message>
+    <message>
+        <source>the engine for the driver '%1' is not installed; the package %2 brings it (%3)</source>
+        <translation>드라이버 '%1'의 엔진이 설치되어 있지 않습니다. %2 패키지를 설치하십시오 (%3)</translation>
+    </message>
+</context>
+<context>
     <name>HeapBlockIndex</name>
     <message>
         <source>the server's count of the table's blocks did not come back whole</source>
