@@ -1,5 +1,6 @@
 #include "AliasConfig.h"
 
+#include "Client.h"
 #include "DbError.h"
 #include "EngineTable.h"
 
@@ -161,7 +162,8 @@ AliasSettings AliasConfig::lookup(const QString &alias)
                               .arg(alias, lockTimeout, QString::number(maxLockTimeoutSeconds)),
                           alias);
     }
-    if (result.driver == EngineTable::embeddedDriver() && QDir::isRelativePath(result.database))
-        result.database = QFileInfo(result.configFile).absoluteDir().absoluteFilePath(result.database);
+    // What `database` names (a file beside this one, a database on a server) is the engine's to read.
+    if (const std::unique_ptr<Client> client = EngineTable::clientFor(result.driver, alias))
+        result.database = client->resolvedDatabase(result.database, QFileInfo(result.configFile).absolutePath());
     return result;
 }

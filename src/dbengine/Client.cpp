@@ -11,6 +11,11 @@
 
 Client::~Client() = default;
 
+QString Client::resolvedDatabase(const QString &database, const QString &) const
+{
+    return database;
+}
+
 std::unique_ptr<Dialect> Client::dialectOf(QSqlDatabase &) const
 {
     if (std::unique_ptr<Dialect> dialect = nativeDialect())

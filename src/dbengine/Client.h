@@ -39,6 +39,11 @@ public:
     // The dialect of the server behind the open connection `db`.
     virtual std::unique_ptr<Dialect> dialectOf(QSqlDatabase &db) const;
 
+    // The alias's `database` as the client opens it, read from the
+    // configuration file in `configFolder`: a file relative to that folder
+    // made absolute, a server's database name as it is (the default).
+    virtual QString resolvedDatabase(const QString &database, const QString &configFolder) const;
+
     // An embedded database opens a file instead of logging in.
     virtual bool logsIn() const { return true; }
     // Opens `db` on the alias's file; throws DbError. (Clients that do not log in.)

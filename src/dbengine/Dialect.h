@@ -53,6 +53,14 @@ public:
     // this session holds; empty where the server cannot tell.
     virtual QString othersWaitingQuery() const;
 
+    // How a result is read in pages: `statement`'s rows from place `start`
+    // (0 the first), at most `count` of them, and how they are counted. The
+    // statement becomes a subquery, so the server itself skips to the page.
+    // Plain SQL spells the page with LIMIT and OFFSET, which every server the
+    // engine knows reads; a server that spells it otherwise says so here.
+    virtual QString pageStatement(const QString &statement, qint64 start, int count) const;
+    virtual QString countStatement(const QString &statement) const;
+
     // One state while the user reads: how a read snapshot that never blocks
     // another session's writes begins on `connection`; nothing when the
     // server cannot hold one so.
@@ -97,6 +105,13 @@ public:
     // to case, and whether a transaction's rollback undoes CREATE TABLE.
     virtual bool namesIgnoreCase() const;
     virtual bool undoesTableCreation() const;
+    // The statement that lets the unquoted name `column` (of the SQL type
+    // `type`) reach a column of `table` (as the statement names it), whose
+    // columns are now `existing`: one whose name differs only in case is
+    // renamed to the form the server folds unquoted names to (plain SQL:
+    // lower case, as PostgreSQL folds them), any other is added.
+    virtual QString columnMending(const QString &table, const QString &column, const QString &type,
+                                  const QStringList &existing) const;
     // How to give the alias's user the right to create and drop tables,
     // after `problem`; `user` is who the server says the session is.
     virtual QString writeRightsMending(Connection &connection, const QString &problem) const;

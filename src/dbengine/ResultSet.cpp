@@ -28,16 +28,6 @@ std::vector<ResultRow> ResultSet::readRows(const Connection &connection, QSqlQue
     return rows;
 }
 
-// The statement becomes a subquery, so the engine itself skips to the page;
-// the line break keeps a trailing comment from swallowing the parenthesis.
-QString ResultSet::pageStatement(const QString &statement, qint64 start, int count)
-{
-    // One arg() call for all three: a chained one would read a "%2" inside the
-    // statement (a table named t%2) as its own placeholder.
-    return QStringLiteral("SELECT * FROM (\n%1\n) AS paged_result LIMIT %2 OFFSET %3")
-        .arg(statement, QString::number(count), QString::number(start));
-}
-
 ResultSet::ResultSet(Connection &connection, const QString &statement, int firstRows)
     : ResultSet(connection, statement, firstRows, Holding{})
 {
@@ -86,7 +76,7 @@ bool ResultSet::openWithReader(int firstRows)
 
 void ResultSet::openWithPages(int firstRows)
 {
-    QSqlQuery query = m_connection.select(pageStatement(m_statement, 0, firstRows));
+    QSqlQuery query = m_connection.select(m_connection.dialect().pageStatement(m_statement, 0, firstRows));
     const QSqlRecord record = query.record();
     for (int column = 0; column < record.count(); ++column)
         m_columnNames << record.fieldName(column);
@@ -195,7 +185,7 @@ void ResultSet::beginStretch()
     m_readerLookedFor = false;
     try {
         m_snapshot = std::make_unique<ReadSnapshot>(m_connection);
-        QSqlQuery columns = m_connection.select(pageStatement(m_statement, 0, 0));
+        QSqlQuery columns = m_connection.select(m_connection.dialect().pageStatement(m_statement, 0, 0));
         const QSqlRecord record = columns.record();
         columns.finish();
         m_columnNames.clear();
@@ -280,7 +270,7 @@ std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
 // columns changed meanwhile, the page begins a new stretch.
 std::vector<ResultRow> ResultSet::pageRows(qint64 start, int count)
 {
-    QSqlQuery query = m_connection.select(pageStatement(m_statement, start, count));
+    QSqlQuery query = m_connection.select(m_connection.dialect().pageStatement(m_statement, start, count));
     const QSqlRecord record = query.record();
     QStringList columns;
     for (int column = 0; column < record.count(); ++column)
@@ -334,8 +324,7 @@ qint64 ResultSet::countInSnapshot()
 
 qint64 ResultSet::countedRows()
 {
-    QSqlQuery query = m_connection.select(QStringLiteral("SELECT count(*) FROM (\n") + m_statement
-                                          + QStringLiteral("\n) AS counted_result"));
+    QSqlQuery query = m_connection.select(m_connection.dialect().countStatement(m_statement));
     const qint64 count = query.next() ? query.value(0).toLongLong() : 0;
     query.finish();
     return count;
