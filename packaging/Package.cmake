@@ -49,6 +49,8 @@ set(CPACK_DEBIAN_TBLCREATE_PACKAGE_RECOMMENDS "${plugin_recommends}, ibus-hangul
 set(CPACK_DEBIAN_TBLCREATE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 # Each engine's package: its module, its client library (shlibdeps), Qt's
 # driver for it, and the program of the same version, whose engine loads it.
+# The package test (tests/package/check-deb) reads the engines' packages here.
+set(engine_package_lines "")
 foreach(package ${TBLCREATE_PLUGIN_PACKAGES})
   string(TOUPPER ${package} component)
   get_property(depends GLOBAL PROPERTY DBENGINE_PACKAGE_DEPENDS_${package})
@@ -57,12 +59,14 @@ foreach(package ${TBLCREATE_PLUGIN_PACKAGES})
   set(CPACK_DEBIAN_${component}_PACKAGE_NAME ${package})
   set(CPACK_DEBIAN_${component}_PACKAGE_DEPENDS "tblcreate (= ${PROJECT_VERSION}), ${depends}")
   set(CPACK_DEBIAN_${component}_PACKAGE_SECTION database)
+  string(APPEND engine_package_lines "${package} ${depends}\n")
   string(CONCAT CPACK_DEBIAN_${component}_DESCRIPTION
     "${summary}.\n"
     "This module lets the program's database engine and its tool dbengine\n"
     "reach this kind of database; the engine loads it the first time an\n"
     "alias names its driver.")
 endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/packaging/engine-packages.txt "${engine_package_lines}")
 # fcitx5 reaches Qt 6 programs through its Qt 6 front end.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-frontend-qt6")
 include(CPack)
