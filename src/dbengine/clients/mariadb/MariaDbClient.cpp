@@ -106,8 +106,9 @@ DriverError MariaDbClient::failureOf(const QSqlQuery &query) const
     DriverError failure = Client::failureOf(query);
     if (failure.nativeCode != notReplicatedCode || !query.driver())
         return failure;
+    // Qt names the handle's type after the library's struct, not its typedef.
     const QVariant handle = query.driver()->handle();
-    if (qstrcmp(handle.typeName(), "MYSQL*") == 0)
+    if (qstrcmp(handle.typeName(), "st_mysql*") == 0 || qstrcmp(handle.typeName(), "MYSQL*") == 0)
         for (const QString &warning : replicationWarnings(*static_cast<MYSQL *const *>(handle.constData())))
             failure.text += QLatin1Char('\n') + warning;
     return failure;
