@@ -102,6 +102,7 @@ private slots:
 
     void windowCreatesShowsAndDropsOnEveryNode_data();
     void windowCreatesShowsAndDropsOnEveryNode();
+    void alterOnAnotherNodeWhileTheUserReads_data();
     void alterOnAnotherNodeWhileTheUserReads();
     void refusalToReplicateSaysWhy();
     void sameNameAtOnceOnTwoNodesMakesOneTable();
@@ -272,11 +273,19 @@ void ClusterTest::windowCreatesShowsAndDropsOnEveryNode()
     QCOMPARE(m_prompt->calls().size(), 1);
 }
 
+void ClusterTest::alterOnAnotherNodeWhileTheUserReads_data()
+{
+    QTest::addColumn<bool>("last");
+    QTest::newRow("a move") << false;
+    QTest::newRow("Last") << true; // counts in the snapshot, then reads the last rows
+}
+
 // An administrator's ALTER TABLE on node 2 while the user reads on node 1:
 // the cluster applies it on node 1 at once and rolls the grid's snapshot
 // back. The user's next move reads again, in a new snapshot, with no error.
 void ClusterTest::alterOnAnotherNodeWhileTheUserReads()
 {
+    QFETCH(bool, last);
     const int rows = 20000; // more than the dataset keeps, so moves read
     QString error;
     QVERIFY2(m_scratch->exec(QStringLiteral("CREATE TABLE numbers (n integer PRIMARY KEY, label varchar(20));"
@@ -306,8 +315,12 @@ void ClusterTest::alterOnAnotherNodeWhileTheUserReads()
 
     // The next move reads rows not read yet: no error, and the table as it is now.
     const auto nextMove = dbErrorFrom([&] {
-        view.query.MoveBy(-8000);
-        view.query.Value(view.query.RecNo(), 0);
+        if (last) {
+            view.query.Last();
+        } else {
+            view.query.MoveBy(-8000);
+            view.query.Value(view.query.RecNo(), 0);
+        }
     });
     QVERIFY2(!nextMove, qPrintable(describe(nextMove)));
     for (int move = 0; move < 10 && view.query.FieldCount() == 2; ++move) {
