@@ -328,6 +328,13 @@
     </message>
 </context>
 <context>
+    <name>MariaDbClient</name>
+    <message>
+        <source>The database cluster refused the statement: its servers may not replicate it as the cluster&apos;s rules (wsrep_mode) stand, for example a table without a primary key.</source>
+        <translation>데이터베이스 클러스터가 이 명령을 거부했습니다: 클러스터의 규칙(wsrep_mode)으로는 서버들이 이 명령을 복제할 수 없습니다. 예를 들어 기본 키가 없는 테이블이 그렇습니다.</translation>
+    </message>
+</context>
+<context>
     <name>PgAsyncStatement</name>
     <message>
         <source>no connection</source>

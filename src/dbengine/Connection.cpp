@@ -90,7 +90,9 @@ void Connection::raise(const DriverError &error, const QString &statement) const
     QString text = m_client->explained(error);
     if (m_dialect && m_dialect->meansLockTimeout(error))
         text = lockTimeoutSentence() + QLatin1Char('\n') + text;
-    throw DbError(text, m_settings.name, statement);
+    DbError failure(text, m_settings.name, statement);
+    failure.setSnapshotTakenAway(m_dialect && m_dialect->meansSnapshotTakenAway(error));
+    throw failure;
 }
 
 void Connection::raiseFailureOf(const QSqlQuery &query) const

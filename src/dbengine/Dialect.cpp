@@ -31,6 +31,11 @@ bool Dialect::meansLockTimeout(const DriverError &) const
     return false;
 }
 
+bool Dialect::meansSnapshotTakenAway(const DriverError &) const
+{
+    return false;
+}
+
 bool Dialect::meansPasswordRefused(const DriverError &) const
 {
     return false;

@@ -43,6 +43,10 @@ public:
 
     // Whether a failure says that the statement gave up waiting for another session's lock.
     virtual bool meansLockTimeout(const DriverError &error) const;
+    // Whether a failure says that the server rolled the session's transaction
+    // back for another's change (a cluster that applies a change replicated
+    // from another server): a read that met it may begin anew and read again.
+    virtual bool meansSnapshotTakenAway(const DriverError &error) const;
     // Whether a failed login says that the server wanted or refused a password.
     virtual bool meansPasswordRefused(const DriverError &error) const;
 

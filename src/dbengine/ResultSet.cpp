@@ -6,6 +6,7 @@
 #include "ReadSnapshot.h"
 #include "SqlText.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -243,7 +244,33 @@ bool ResultSet::othersWait()
     }
 }
 
+// A server that rolled the snapshot back for another's change (a Galera
+// node applying another node's ALTER TABLE) took it as the program lets it
+// go after a pause: the read begins a new stretch and is made once more,
+// and only a second failure reaches the user.
+template <typename Read>
+auto ResultSet::readAgainIfTakenAway(Read read) -> decltype(read())
+{
+    if (m_readingAgain)
+        return read();
+    try {
+        return read();
+    } catch (const DbError &error) {
+        if (!error.snapshotTakenAway())
+            throw;
+    }
+    rest();
+    m_readingAgain = true;
+    const auto again = qScopeGuard([this] { m_readingAgain = false; });
+    return read();
+}
+
 std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
+{
+    return readAgainIfTakenAway([&] { return rowsOnce(start, count); });
+}
+
+std::vector<ResultRow> ResultSet::rowsOnce(qint64 start, int count)
 {
     readingNow();
     if (holdsSnapshot()) {
@@ -286,6 +313,11 @@ std::vector<ResultRow> ResultSet::pageRows(qint64 start, int count)
 
 // Inside a snapshot the number of rows cannot change, so it is counted once.
 qint64 ResultSet::rowCount()
+{
+    return readAgainIfTakenAway([&] { return rowCountOnce(); });
+}
+
+qint64 ResultSet::rowCountOnce()
 {
     readingNow();
     if (!holdsSnapshot()) {
@@ -331,6 +363,11 @@ qint64 ResultSet::countedRows()
 }
 
 ResultSet::Tail ResultSet::tail(qint64 alignment, int count)
+{
+    return readAgainIfTakenAway([&] { return tailOnce(alignment, count); });
+}
+
+ResultSet::Tail ResultSet::tailOnce(qint64 alignment, int count)
 {
     readingNow();
     const Dialect &dialect = m_connection.dialect();

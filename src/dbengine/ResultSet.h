@@ -102,6 +102,11 @@ public:
 private:
     friend class ResultSetInspector; // the tests' view of how rows are placed
 
+    template <typename Read>
+    auto readAgainIfTakenAway(Read read) -> decltype(read());
+    std::vector<ResultRow> rowsOnce(qint64 start, int count);
+    qint64 rowCountOnce();
+    Tail tailOnce(qint64 alignment, int count);
     bool openWithReader(int firstRows);
     void openWithPages(int firstRows);
     std::vector<ResultRow> pageRows(qint64 start, int count);
@@ -131,6 +136,7 @@ private:
 
     Holding m_holding;
     bool m_resting = false;
+    bool m_readingAgain = false; // after the server took the snapshot away
     quint64 m_stretch = 0;
     QElapsedTimer m_sinceRead;
     std::unique_ptr<QTimer> m_holdingCheck; // runs until the result rests
