@@ -8,7 +8,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 namespace {
 // How long a login waits for the server when the alias does not say.
@@ -16,6 +18,21 @@ const int connectTimeoutSeconds = 10;
 // The client library's own numbers: the server has gone away, the
 // connection was lost during a query, the same with a reason given.
 const QStringList lostConnectionCodes = {QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2055")};
+
+// A login that no server of the alias took (Connector/C tries each host of a
+// list in turn and reports the last one's failure): none answered on its
+// socket or port, the name is unknown, the server went away or shuts down,
+// or it has no room for another connection.
+bool meansNoServer(const QString &code)
+{
+    static const QStringList codes = {
+        QString::number(CR_CONNECTION_ERROR),  QString::number(CR_CONN_HOST_ERROR),
+        QString::number(CR_UNKNOWN_HOST),      QString::number(CR_SERVER_GONE_ERROR),
+        QString::number(CR_SERVER_LOST),       QString::number(CR_SERVER_LOST_EXTENDED),
+        QString::number(ER_CON_COUNT_ERROR),   QString::number(ER_SERVER_SHUTDOWN),
+    };
+    return codes.contains(code);
+}
 } // namespace
 
 QString MariaDbClient::qtDriver() const
@@ -47,9 +64,11 @@ Client::LoginAttempt MariaDbClient::logIn(QSqlDatabase &db, const AliasSettings 
     m_lost = false;
     LoginAttempt login = Client::logIn(db, settings, user, password);
     if (login.failure) {
-        const bool refused = MariaDbDialect().meansPasswordRefused(errorOf(db.lastError()));
+        const DriverError error = errorOf(db.lastError());
+        const bool refused = MariaDbDialect().meansPasswordRefused(error);
         login.passwordWanted = refused;
         login.passwordRefused = refused && !password.isEmpty();
+        login.noServer = meansNoServer(error.nativeCode);
     }
     return login;
 }
