@@ -10,6 +10,7 @@
 // comes last, and every other one leaves the servers as it found them.
 
 #include "AliasConfig.h"
+#include "AliasDatabase.h"
 #include "Connection.h"
 #include "ConnectionRegistry.h"
 #include "DbError.h"
@@ -24,12 +25,15 @@
 #include "TQuery.h"
 #include "TSpeedButton.h"
 #include "TestRequirements.h"
+#include "TestServer.h"
 #include "Unit1.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QDir>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +83,9 @@ private slots:
     void hostAndPortListsAreReadAsWritten_data();
     void hostAndPortListsAreReadAsWritten();
     void aPortThatIsNoNumberIsRefused();
+    void mariaDbTakesNoPortList();
+    void mariaDbHostListMovesToTheNextNode();
+    void mariaDbWithNoNodeUpFailsWithoutAPasswordDialog();
 
     void verifyFullChecksTheServersCertificate_data();
     void verifyFullChecksTheServersCertificate();
@@ -88,6 +95,8 @@ private slots:
     void standbyAloneShowsTheStudentsAndRefusesCreate();
     void primaryDownAndStandbyReadOnlyFailsWithoutAPasswordDialog_data();
     void primaryDownAndStandbyReadOnlyFailsWithoutAPasswordDialog();
+    void aReadOnlySessionIsLetGoWhereTheAliasWantsToWrite_data();
+    void aReadOnlySessionIsLetGoWhereTheAliasWantsToWrite();
     void afterAPromoteTheNextCommandWorksOnTheNewPrimary();
 
 private:
@@ -100,6 +109,10 @@ private:
     void storePassword(bool stored);
     // The server the alias's connection reaches, as it says.
     static int connectedPort();
+    // A loopback port that nothing listens on (it was free a moment ago).
+    static int deadPort();
+    // The alias "haksa" on a MariaDB scratch database with `host` for its host line.
+    QString mariaDbSection(const AliasDatabase &db, const QString &host) const;
 
     QTemporaryDir m_folder;
     QString m_config;
@@ -117,6 +130,9 @@ void FailoverTest::initTestCase()
     m_config = m_folder.filePath(QStringLiteral("aliases.ini"));
     for (const char *name : {"PGPASSWORD", "PGSERVICE", "PGSERVICEFILE", "PGOPTIONS", "PGSSLMODE", "PGTARGETSESSIONATTRS"})
         qunsetenv(name);
+    // Not the developer's ~/.my.cnf: a home folder of the test's own.
+    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("home")));
+    qputenv("HOME", m_folder.filePath(QStringLiteral("home")).toLocal8Bit());
     if (servers().isAvailable()) {
         QFile pgpass(m_folder.filePath(QStringLiteral("pgpass")));
         QVERIFY(pgpass.open(QIODevice::WriteOnly));
@@ -176,6 +192,23 @@ int FailoverTest::connectedPort()
     return query.next() ? query.value(0).toInt() : -1;
 }
 
+int FailoverTest::deadPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return -1;
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+QString FailoverTest::mariaDbSection(const AliasDatabase &db, const QString &host) const
+{
+    return QStringLiteral("[haksa]\ndriver = mariadb\ndatabase = %1\nhost = %2\nuser = %3\n"
+                          "options = MYSQL_OPT_CONNECT_TIMEOUT=5\n")
+        .arg(db.serverDatabase(), host, db.user());
+}
+
 // Host and port lists as users write them, unquoted: the INI reader's lists
 // come back with their commas; connect options stay ';'-separated.
 void FailoverTest::hostAndPortListsAreReadAsWritten_data()
@@ -227,6 +260,53 @@ void FailoverTest::aPortThatIsNoNumberIsRefused()
     const auto error = dbErrorFrom([] { AliasConfig::lookup(alias); });
     QVERIFY2(error, "a port list with a piece that is no port was taken");
     QVERIFY2(error->engineMessage().contains(QLatin1String("5432,x")), qPrintable(describe(error)));
+}
+
+// Connector/C takes one port; a list names each host's port in host.
+void FailoverTest::mariaDbTakesNoPortList()
+{
+    writeAlias(QStringLiteral("[haksa]\ndriver = mariadb\ndatabase = haksa\nhost = a,b\nport = 3306,3307\n"));
+    const auto error = dbErrorFrom([] { ConnectionRegistry::connectionFor(alias).select(QStringLiteral("SELECT 1")); });
+    QVERIFY2(error, "a MariaDB alias with a port list was taken");
+    QVERIFY2(error->engineMessage().contains(QLatin1String("host:port")), qPrintable(describe(error)));
+}
+
+// An unquoted host:port list whose first node is down: the next one takes the session.
+void FailoverTest::mariaDbHostListMovesToTheNextNode()
+{
+    AliasDatabase db(QStringLiteral("mariadb"));
+    if (!db.isAvailable())
+        SKIP_UNLESS_REQUIRED(db.error());
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const QString host = db.server()->hostAddress();
+    db.writeAliases(mariaDbSection(db, QStringLiteral("%1:%2,%1:%3").arg(host).arg(deadPort()).arg(db.server()->port())));
+    QCOMPARE(AliasConfig::lookup(alias).host.count(QLatin1Char(',')), 1);
+    LoginDialogAnswerer dialog(true, db.password());
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto error = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    QVERIFY2(!error, qPrintable(describe(error)));
+    QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
+    QCOMPARE(dialog.shown, 1); // nothing stores the password: it is asked for, once
+    QCOMPARE(dialog.reasonsShown, QStringList{QString()});
+    form->Query1->Close();
+}
+
+// No node answers: that is no matter of the password.
+void FailoverTest::mariaDbWithNoNodeUpFailsWithoutAPasswordDialog()
+{
+    AliasDatabase db(QStringLiteral("mariadb"));
+    if (!db.isAvailable())
+        SKIP_UNLESS_REQUIRED(db.error());
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const QString host = db.server()->hostAddress();
+    db.writeAliases(mariaDbSection(db, QStringLiteral("%1:%2,%1:%3").arg(host).arg(deadPort()).arg(deadPort())));
+    LoginDialogAnswerer dialog(true, db.password());
+    Tfrmtblcreate *form = nullptr;
+    QVERIFY(!application()->CreateForm(form));
+    QVERIFY2(m_boxes->boxes().size() == 1, qPrintable(describeBoxes(m_boxes->boxes())));
+    const QString text = m_boxes->boxes().at(0).text;
+    QVERIFY2(text.contains(noServerSentence + QStringLiteral("\nCan't connect")), qPrintable(text));
+    QCOMPARE(dialog.shown, 0);
 }
 
 // sslmode=verify-full with the run's CA as sslrootcert: the server's
@@ -394,6 +474,52 @@ void FailoverTest::primaryDownAndStandbyReadOnlyFailsWithoutAPasswordDialog()
     QVERIFY2(box.text.contains(QString::number(servers().primaryPort())), qPrintable(box.text));
     QCOMPARE(dialog.shown, passwordStored ? 0 : 1);
     QCOMPARE(dialog.reasonsShown, passwordStored ? QStringList() : QStringList{QString()});
+}
+
+// A session that the alias took as writable and that then refuses a change
+// as read-only (here the session turned so by hand, as a proxy that moved to
+// a standby would be) is let go: the next command logs in again and works.
+// Where the alias takes any server, the session is kept, as it is what the
+// alias asked for.
+void FailoverTest::aReadOnlySessionIsLetGoWhereTheAliasWantsToWrite_data()
+{
+    QTest::addColumn<QString>("sessionAttributes");
+    QTest::addColumn<bool>("secondWorks");
+    QTest::newRow("read-write") << QStringLiteral("read-write") << true;
+    QTest::newRow("any") << QStringLiteral("any") << false;
+}
+
+void FailoverTest::aReadOnlySessionIsLetGoWhereTheAliasWantsToWrite()
+{
+    QFETCH(QString, sessionAttributes);
+    QFETCH(bool, secondWorks);
+    REQUIRE_SERVERS();
+    writeAlias(serverSection(QStringLiteral("127.0.0.1"), QString::number(servers().primaryPort()), servers().database(),
+                             QStringLiteral("target_session_attrs=") + sessionAttributes));
+    LoginDialogAnswerer dialog(true, servers().password());
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto error = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    QVERIFY2(!error, qPrintable(describe(error)));
+    form->Query1->Close();
+    ConnectionRegistry::connectionFor(alias).execute(
+        QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+
+    const QString table = QStringLiteral("Read_Only_") + QString(sessionAttributes).remove(QLatin1Char('-'));
+    form->Edit1->setText(table);
+    QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
+    QVERIFY2(m_boxes->boxes().size() == 1, qPrintable(describeBoxes(m_boxes->boxes())));
+    QVERIFY2(m_boxes->boxes().at(0).text.startsWith(readOnlySentence + QLatin1Char('\n')),
+             qPrintable(m_boxes->boxes().at(0).text));
+
+    m_boxes->clear();
+    QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
+    QVERIFY2(m_boxes->boxes().size() == 1, qPrintable(describeBoxes(m_boxes->boxes())));
+    if (secondWorks)
+        QCOMPARE(m_boxes->boxes().at(0).text, table + QStringLiteral(" 테이블이 생성되었습니다"));
+    else
+        QVERIFY2(m_boxes->boxes().at(0).text.startsWith(readOnlySentence + QLatin1Char('\n')),
+                 qPrintable(m_boxes->boxes().at(0).text));
+    QCOMPARE(dialog.shown, 0);
 }
 
 // The window is open on the primary when it goes down: the next command
