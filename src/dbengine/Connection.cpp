@@ -44,7 +44,9 @@ QString loginFailureText(const Client::LoginAttempt &attempt, const QString &ali
         sentence = QCoreApplication::translate("Connection", "No server of alias '%1' could take the command: each "
                                                              "is down, cannot be reached or takes no change.")
                        .arg(alias);
-    return sentence.isEmpty() ? *attempt.failure : sentence + QLatin1Char('\n') + *attempt.failure;
+    // On one line with the driver's first, where a reader of first lines
+    // (dbengine check) sees both.
+    return sentence.isEmpty() ? *attempt.failure : sentence + QLatin1Char(' ') + *attempt.failure;
 }
 
 // Marks a connection as running a statement for as long as it lives.
@@ -106,7 +108,7 @@ void Connection::raise(const DriverError &error, const QString &statement) const
     if (m_dialect && m_dialect->meansLockTimeout(error))
         text = lockTimeoutSentence() + QLatin1Char('\n') + text;
     else if (m_dialect && m_dialect->meansReadOnly(error))
-        text = tr("The server is read-only (a standby): it takes no change.") + QLatin1Char('\n') + text;
+        text = tr("The server is read-only (a standby): it takes no change.") + QLatin1Char(' ') + text;
     throw DbError(text, m_settings.name, statement);
 }
 

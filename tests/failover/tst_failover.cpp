@@ -49,6 +49,9 @@ const QString noServerSentence =
     QStringLiteral("별칭 'haksa'의 어느 서버도 명령을 받을 수 없었습니다. 서버가 꺼져 있거나, 연결할 수 없거나, "
                    "변경을 받지 않습니다.");
 const QString readOnlySentence = QStringLiteral("서버가 읽기 전용(대기 서버)이어서 변경을 받지 않습니다.");
+// The sentence, then the server's words on the same line.
+const QString readOnlyRefusal =
+    readOnlySentence + QStringLiteral(" ERROR:  cannot execute CREATE TABLE in a read-only transaction");
 const QString tlsWantedSentence =
     QStringLiteral("서버가 이 로그인을 암호화된(TLS) 연결로만 받는데, 이 연결은 암호화되지 않았습니다.");
 
@@ -91,7 +94,9 @@ private slots:
     void verifyFullChecksTheServersCertificate();
     void aLoginWithoutTlsSaysTheServerWantsIt();
 
+    void aMissingDatabaseIsNoServerThatIsAway();
     void hostListReachesTheWritablePrimary();
+    void aRefusedPasswordBringsTheDialogBack();
     void standbyAloneShowsTheStudentsAndRefusesCreate();
     void primaryDownAndStandbyReadOnlyFailsWithoutAPasswordDialog_data();
     void primaryDownAndStandbyReadOnlyFailsWithoutAPasswordDialog();
@@ -305,7 +310,7 @@ void FailoverTest::mariaDbWithNoNodeUpFailsWithoutAPasswordDialog()
     QVERIFY(!application()->CreateForm(form));
     QVERIFY2(m_boxes->boxes().size() == 1, qPrintable(describeBoxes(m_boxes->boxes())));
     const QString text = m_boxes->boxes().at(0).text;
-    QVERIFY2(text.contains(noServerSentence + QStringLiteral("\nCan't connect")), qPrintable(text));
+    QVERIFY2(text.contains(noServerSentence + QStringLiteral(" Can't connect")), qPrintable(text));
     QCOMPARE(dialog.shown, 0);
 }
 
@@ -384,8 +389,26 @@ void FailoverTest::aLoginWithoutTlsSaysTheServerWantsIt()
     QVERIFY2(m_boxes->boxes().size() == 1, qPrintable(describeBoxes(m_boxes->boxes())));
     const QString text = m_boxes->boxes().at(0).text;
     // The engine's sentence, then libpq's words.
-    QVERIFY2(text.contains(tlsWantedSentence + QStringLiteral("\nconnection to server at")), qPrintable(text));
+    QVERIFY2(text.contains(tlsWantedSentence + QStringLiteral(" connection to server at")), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("no encryption")), qPrintable(text));
+    QCOMPARE(dialog.shown, 0);
+}
+
+// A server that takes the call and refuses the login by its own rules is
+// no server that is away: its words alone, and no dialog.
+void FailoverTest::aMissingDatabaseIsNoServerThatIsAway()
+{
+    REQUIRE_SERVERS();
+    writeAlias(serverSection(QStringLiteral("127.0.0.1,127.0.0.1"),
+                             QStringLiteral("%1,%2").arg(servers().primaryPort()).arg(servers().standbyPort()),
+                             QStringLiteral("no_such_database"), QStringLiteral("target_session_attrs=any")));
+    LoginDialogAnswerer dialog(true, servers().password());
+    Tfrmtblcreate *form = nullptr;
+    QVERIFY(!application()->CreateForm(form));
+    QVERIFY2(m_boxes->boxes().size() == 1, qPrintable(describeBoxes(m_boxes->boxes())));
+    const QString text = m_boxes->boxes().at(0).text;
+    QVERIFY2(text.contains(QLatin1String("database \"no_such_database\" does not exist")), qPrintable(text));
+    QVERIFY2(!text.contains(noServerSentence), qPrintable(text));
     QCOMPARE(dialog.shown, 0);
 }
 
@@ -411,6 +434,28 @@ void FailoverTest::hostListReachesTheWritablePrimary()
     QCOMPARE(dialog.shown, 0);
 }
 
+// With several hosts, a password the servers refuse is still the user's to
+// mend: the dialog comes back with the servers' answer, and the right one gets in.
+void FailoverTest::aRefusedPasswordBringsTheDialogBack()
+{
+    REQUIRE_SERVERS();
+    storePassword(false);
+    writeAlias(serverSection(QStringLiteral("127.0.0.1,127.0.0.1"),
+                             QStringLiteral("%1,%2").arg(servers().standbyPort()).arg(servers().primaryPort()),
+                             servers().database(), QStringLiteral("target_session_attrs=read-write, connect_timeout=5")));
+    LoginDialogAnswerer dialog(true, {QStringLiteral("not-the-password"), servers().password()});
+    std::unique_ptr<Tfrmtblcreate> form;
+    const auto error = dbErrorFrom([&] { form = std::make_unique<Tfrmtblcreate>(); });
+    QVERIFY2(!error, qPrintable(describe(error)));
+    QCOMPARE(form->Query1->KnownRowCount(), demoStudents);
+    QCOMPARE(connectedPort(), servers().primaryPort());
+    QCOMPARE(dialog.shown, 2);
+    QCOMPARE(dialog.reasonsShown.value(0), QString()); // asked for, not refused
+    QVERIFY2(dialog.reasonsShown.value(1).contains(QLatin1String("password authentication failed")),
+             qPrintable(dialog.reasonsShown.value(1)));
+    form->Query1->Close();
+}
+
 // Only a standby, and an alias that takes any server: the students show,
 // and create says that the server takes no change, then the server's words.
 void FailoverTest::standbyAloneShowsTheStudentsAndRefusesCreate()
@@ -430,7 +475,7 @@ void FailoverTest::standbyAloneShowsTheStudentsAndRefusesCreate()
     const RecordedBox box = m_boxes->boxes().at(0);
     QCOMPARE(box.caption, ErrorText::Title());
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QVERIFY2(box.text.startsWith(readOnlySentence + QLatin1Char('\n')), qPrintable(box.text));
+    QVERIFY2(box.text.startsWith(readOnlyRefusal), qPrintable(box.text));
     QVERIFY2(box.text.contains(QLatin1String("read-only transaction")), qPrintable(box.text));
     QCOMPARE(form->Edit1->Text(), QStringLiteral("On_Standby"));
     QCOMPARE(dialog.shown, 0);
@@ -469,7 +514,7 @@ void FailoverTest::primaryDownAndStandbyReadOnlyFailsWithoutAPasswordDialog()
     QVERIFY2(m_boxes->boxes().size() == 1, qPrintable(describeBoxes(m_boxes->boxes())));
     const RecordedBox box = m_boxes->boxes().at(0);
     QCOMPARE(box.caption, QStringLiteral("Application Error"));
-    QVERIFY2(box.text.contains(noServerSentence + QStringLiteral("\nconnection to server at")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(noServerSentence + QStringLiteral(" connection to server at")), qPrintable(box.text));
     QVERIFY2(box.text.contains(QLatin1String("session is read-only")), qPrintable(box.text));
     QVERIFY2(box.text.contains(QString::number(servers().primaryPort())), qPrintable(box.text));
     QCOMPARE(dialog.shown, passwordStored ? 0 : 1);
@@ -508,7 +553,7 @@ void FailoverTest::aReadOnlySessionIsLetGoWhereTheAliasWantsToWrite()
     form->Edit1->setText(table);
     QTest::mouseClick(form->btntblcreate, Qt::LeftButton);
     QVERIFY2(m_boxes->boxes().size() == 1, qPrintable(describeBoxes(m_boxes->boxes())));
-    QVERIFY2(m_boxes->boxes().at(0).text.startsWith(readOnlySentence + QLatin1Char('\n')),
+    QVERIFY2(m_boxes->boxes().at(0).text.startsWith(readOnlyRefusal),
              qPrintable(m_boxes->boxes().at(0).text));
 
     m_boxes->clear();
@@ -517,7 +562,7 @@ void FailoverTest::aReadOnlySessionIsLetGoWhereTheAliasWantsToWrite()
     if (secondWorks)
         QCOMPARE(m_boxes->boxes().at(0).text, table + QStringLiteral(" 테이블이 생성되었습니다"));
     else
-        QVERIFY2(m_boxes->boxes().at(0).text.startsWith(readOnlySentence + QLatin1Char('\n')),
+        QVERIFY2(m_boxes->boxes().at(0).text.startsWith(readOnlyRefusal),
                  qPrintable(m_boxes->boxes().at(0).text));
     QCOMPARE(dialog.shown, 0);
 }
@@ -551,7 +596,7 @@ void FailoverTest::afterAPromoteTheNextCommandWorksOnTheNewPrimary()
         qInfo("command %d with the primary down: %s", command + 1, qPrintable(box.text));
         QCOMPARE(box.caption, ErrorText::Title());
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QVERIFY2(box.text.startsWith(noServerSentence + QLatin1Char('\n')), qPrintable(box.text));
+        QVERIFY2(box.text.startsWith(noServerSentence + QStringLiteral(" connection to server at")), qPrintable(box.text));
     }
 
     QElapsedTimer sincePromote;

@@ -39,10 +39,12 @@ Client::LoginAttempt PgClient::logIn(QSqlDatabase &db, const AliasSettings &sett
         LoginAttempt failed{attempt.message, attempt.needsPassword || attempt.passwordRefused,
                             attempt.passwordRefused};
         failed.tlsWanted = attempt.tlsWanted;
-        // Whatever else keeps a login out, no server of the alias took it:
-        // none answered, one went away, or each was read-only or in recovery.
-        // A certificate that fails the alias's check says so in libpq's words.
-        failed.noServer = !failed.passwordWanted && !failed.tlsWanted && !attempt.certificateRefused;
+        // Unless a server refused the login by its rules, or its certificate
+        // failed the alias's check (libpq's words say so), no server of the
+        // alias took it: none answered, one went away, or each was read-only
+        // or in recovery.
+        failed.noServer = !failed.passwordWanted && !failed.tlsWanted && !attempt.certificateRefused
+            && !attempt.refusedByServer;
         return failed;
     }
     LoginAttempt login = Client::logIn(db, settings, user, password);

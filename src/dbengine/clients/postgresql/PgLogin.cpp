@@ -59,6 +59,16 @@ bool meansCertificateRefused(const QString &message)
 {
     return message.contains(QLatin1String("certificate")) || message.contains(QStringLiteral("인증서"));
 }
+
+// The server's own refusals of a login, in English and Korean: no such
+// database or role, no CONNECT privilege, no pg_hba.conf line for it. They
+// are the alias's or the administrator's to mend, not a server that is away.
+bool meansRefusedByServer(const QString &message)
+{
+    return message.contains(QLatin1String("does not exist")) || message.contains(QLatin1String("permission denied"))
+        || message.contains(QLatin1String("pg_hba.conf")) || message.contains(QStringLiteral("데이터베이스 없음"))
+        || message.contains(QStringLiteral("롤(role) 없음")) || message.contains(QStringLiteral("권한 없음"));
+}
 } // namespace
 
 QString PgLogin::portsOf(const AliasSettings &settings)
@@ -102,6 +112,7 @@ PgLogin::Attempt PgLogin::attempt(const AliasSettings &settings, const QString &
             && PgDialect().meansPasswordRefused(DriverError{result.message, {}, {}});
         result.tlsWanted = meansTlsWanted(result.message);
         result.certificateRefused = meansCertificateRefused(result.message);
+        result.refusedByServer = meansRefusedByServer(result.message);
     }
     PQfinish(connection);
     return result;

@@ -23,6 +23,7 @@ public:
         bool passwordRefused = false; // the server refused the password or the user
         bool tlsWanted = false;       // the server's rules take this login only over TLS
         bool certificateRefused = false; // the server's certificate did not pass the alias's check (verify-full)
+        bool refusedByServer = false;    // a server took the call and refused the login by its own rules
         QString message;            // libpq's error message when it failed
     };
 
