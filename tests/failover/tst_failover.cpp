@@ -171,8 +171,13 @@ bool FailoverTest::requireServers(const char *file, int line)
     return false;
 }
 
+// A file of its own each time: QSettings keeps what it read of a file and
+// may miss a change made within the same second.
 void FailoverTest::writeAlias(const QString &section)
 {
+    static int written = 0;
+    m_config = m_folder.filePath(QStringLiteral("aliases-%1.ini").arg(++written));
+    AliasConfig::setConfigFileOverride(m_config);
     QFile file(m_config);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(section.toUtf8());
