@@ -7,7 +7,9 @@
 // TBLCREATE_TEST_FAILOVER_* variables.
 //
 // The test functions run in their order and share the servers: the promote
-// comes last, and every other one leaves the servers as it found them.
+// comes last, and every other one leaves the servers as it found them. The
+// primary and its standby are made anew when the test starts, so that it can
+// run again on the same servers (scripts/test runs it twice).
 
 #include "AliasConfig.h"
 #include "AliasDatabase.h"
@@ -144,6 +146,8 @@ void FailoverTest::initTestCase()
         QVERIFY(pgpass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         for (const char *host : {"127.0.0.1", "localhost"})
             pgpass.write(QStringLiteral("%1:*:*:%2:%3\n").arg(QLatin1String(host), servers().user(), servers().password()).toUtf8());
+        QString error;
+        QVERIFY2(servers().control(QStringLiteral("pair"), QStringLiteral("reset"), &error), qPrintable(error));
     }
 }
 
