@@ -21,6 +21,7 @@
 #include "FailoverServers.h"
 #include "LoginDialogAnswerer.h"
 #include "ModalBoxAnswerer.h"
+#include "PeerQuery.h"
 #include "TApplication.h"
 #include "TEdit.h"
 #include "TLoginDialog.h"
@@ -102,6 +103,7 @@ private slots:
     void standbyAloneShowsTheStudentsAndRefusesCreate();
     void primaryDownAndStandbyReadOnlyFailsWithoutAPasswordDialog_data();
     void primaryDownAndStandbyReadOnlyFailsWithoutAPasswordDialog();
+    void aSnapshotPeerReachesTheServerOfTheSnapshot();
     void aReadOnlySessionIsLetGoWhereTheAliasWantsToWrite_data();
     void aReadOnlySessionIsLetGoWhereTheAliasWantsToWrite();
     void afterAPromoteTheNextCommandWorksOnTheNewPrimary();
@@ -528,6 +530,41 @@ void FailoverTest::primaryDownAndStandbyReadOnlyFailsWithoutAPasswordDialog()
     QVERIFY2(box.text.contains(QString::number(servers().primaryPort())), qPrintable(box.text));
     QCOMPARE(dialog.shown, passwordStored ? 0 : 1);
     QCOMPARE(dialog.reasonsShown, passwordStored ? QStringList() : QStringList{QString()});
+}
+
+// A peer joins the snapshot of the result's connection: where the alias
+// lists several hosts, it must reach the server that connection is on, not
+// the first of the list that answers now (here the standby, down when the
+// engine logged in and up again when the peer connects).
+void FailoverTest::aSnapshotPeerReachesTheServerOfTheSnapshot()
+{
+    REQUIRE_SERVERS();
+    QString controlError;
+    QVERIFY2(servers().control(QStringLiteral("standby"), QStringLiteral("stop"), &controlError), qPrintable(controlError));
+    {
+        const auto startAgain = qScopeGuard([&] { servers().control(QStringLiteral("standby"), QStringLiteral("start"), nullptr); });
+        writeAlias(serverSection(QStringLiteral("127.0.0.1,127.0.0.1"),
+                                 QStringLiteral("%1,%2").arg(servers().standbyPort()).arg(servers().primaryPort()),
+                                 servers().database(), QStringLiteral("target_session_attrs=any, connect_timeout=5")));
+        QCOMPARE(connectedPort(), servers().primaryPort());
+    }
+    QVERIFY2(servers().control(QStringLiteral("standby"), QStringLiteral("status"), &controlError), qPrintable(controlError));
+
+    Connection &engine = ConnectionRegistry::connectionFor(alias);
+    QVERIFY(engine.beginTransaction());
+    const auto rollBack = qScopeGuard([&] { engine.rollback(); });
+    engine.execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    QSqlQuery exported = engine.select(QStringLiteral("SELECT pg_export_snapshot()"));
+    QVERIFY(exported.next());
+    const QString snapshot = exported.value(0).toString();
+    exported = QSqlQuery();
+    const std::unique_ptr<PeerQuery> peer =
+        engine.peerInSnapshot(snapshot, QStringLiteral("SELECT inet_server_port(), count(*) FROM student"));
+    QVERIFY(peer);
+    const std::optional<std::vector<QStringList>> answer = peer->answer();
+    QVERIFY2(answer, "the peer could not take up the snapshot");
+    QCOMPARE(answer->size(), size_t(1));
+    QCOMPARE(answer->at(0), (QStringList{QString::number(servers().primaryPort()), QString::number(demoStudents)}));
 }
 
 // A session that the alias took as writable and that then refuses a change
