@@ -31,6 +31,11 @@ void Client::openWithoutLogin(QSqlDatabase &, const AliasSettings &settings, int
 void Client::prepareLogin(QSqlDatabase &db, const AliasSettings &settings, const QString &database) const
 {
     db.setDatabaseName(database);
+    if (settings.ports.size() > 1)
+        throw DbError(QCoreApplication::translate("Client", "alias '%1' names several ports; this driver takes "
+                                                            "one, or each host's own in host as host:port")
+                          .arg(settings.name),
+                      settings.name);
     db.setHostName(settings.host);
     if (settings.port > 0)
         db.setPort(settings.port);

@@ -60,6 +60,10 @@ public:
         std::optional<QString> failure; // none: logged in
         bool passwordWanted = false;    // the server wanted a (another) password
         bool passwordRefused = false;   // the server refused one that was given
+        // No server of the alias could take a session: down, unreachable,
+        // gone during the login, or read-only where the alias wants to write.
+        bool noServer = false;
+        bool tlsWanted = false;         // the server takes this login only over TLS, which it did not use
     };
     // One login as `user`, with `password` (empty: whatever the client library finds itself).
     virtual LoginAttempt logIn(QSqlDatabase &db, const AliasSettings &settings, const QString &user,

@@ -32,6 +32,23 @@ QString shownName(const QString &name)
     return name.size() > shownCharacters ? shown + QStringLiteral("…") : shown;
 }
 
+// Only a wanted or refused password is the user's to mend in the login
+// prompt; a login that failed otherwise says why in the engine's words first.
+QString loginFailureText(const Client::LoginAttempt &attempt, const QString &alias)
+{
+    QString sentence;
+    if (attempt.tlsWanted)
+        sentence = QCoreApplication::translate("Connection", "The server takes this login only over an encrypted "
+                                                             "(TLS) connection, and this one was not encrypted.");
+    else if (attempt.noServer)
+        sentence = QCoreApplication::translate("Connection", "No server of alias '%1' could take the command: each "
+                                                             "is down, cannot be reached or takes no change.")
+                       .arg(alias);
+    // On one line with the driver's first, where a reader of first lines
+    // (dbengine check) sees both.
+    return sentence.isEmpty() ? *attempt.failure : sentence + QLatin1Char(' ') + *attempt.failure;
+}
+
 // Marks a connection as running a statement for as long as it lives.
 class RunningStatement
 {
@@ -90,6 +107,8 @@ void Connection::raise(const DriverError &error, const QString &statement) const
     QString text = m_client->explained(error);
     if (m_dialect && m_dialect->meansLockTimeout(error))
         text = lockTimeoutSentence() + QLatin1Char('\n') + text;
+    else if (m_dialect && m_dialect->meansReadOnly(error))
+        text = tr("The server is read-only (a standby): it takes no change.") + QLatin1Char(' ') + text;
     DbError failure(text, m_settings.name, statement);
     failure.setSnapshotTakenAway(m_dialect && m_dialect->meansSnapshotTakenAway(error));
     throw failure;
@@ -155,7 +174,7 @@ void Connection::logIn(QSqlDatabase &db, const QString &databaseText)
             return;
         const LoginPrompt &prompt = ConnectionRegistry::loginPrompt();
         if (!attempt.passwordWanted || !prompt || prompts == maxLoginPrompts)
-            throw DbError(*attempt.failure, m_settings.name);
+            throw DbError(loginFailureText(attempt, m_settings.name), m_settings.name);
         // A missing password is no news to the user; a refused one is.
         const QString reason = attempt.passwordRefused ? *attempt.failure : QString();
         if (!prompt(m_settings.name, reason, user, password)) {

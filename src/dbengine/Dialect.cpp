@@ -41,6 +41,11 @@ bool Dialect::meansPasswordRefused(const DriverError &) const
     return false;
 }
 
+bool Dialect::meansReadOnly(const DriverError &) const
+{
+    return false;
+}
+
 QString Dialect::identifierLimitQuery() const
 {
     return {};

@@ -49,6 +49,8 @@ public:
     virtual bool meansSnapshotTakenAway(const DriverError &error) const;
     // Whether a failed login says that the server wanted or refused a password.
     virtual bool meansPasswordRefused(const DriverError &error) const;
+    // Whether a failure says that the server (a standby) takes no change.
+    virtual bool meansReadOnly(const DriverError &error) const;
 
     // A query answering how many bytes of a name the server keeps; empty
     // when it keeps every name whole or refuses longer ones itself.

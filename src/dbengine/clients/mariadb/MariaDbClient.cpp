@@ -12,7 +12,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 namespace {
 // How long a login waits for the server when the alias does not say.
@@ -43,6 +45,21 @@ QStringList replicationWarnings(MYSQL *handle)
     }
     mysql_free_result(result);
     return warnings;
+}
+
+// A login that no server of the alias took (Connector/C tries each host of a
+// list in turn and reports the last one's failure): none answered on its
+// socket or port, the name is unknown, the server went away or shuts down,
+// or it has no room for another connection.
+bool meansNoServer(const QString &code)
+{
+    static const QStringList codes = {
+        QString::number(CR_CONNECTION_ERROR),  QString::number(CR_CONN_HOST_ERROR),
+        QString::number(CR_UNKNOWN_HOST),      QString::number(CR_SERVER_GONE_ERROR),
+        QString::number(CR_SERVER_LOST),       QString::number(CR_SERVER_LOST_EXTENDED),
+        QString::number(ER_CON_COUNT_ERROR),   QString::number(ER_SERVER_SHUTDOWN),
+    };
+    return codes.contains(code);
 }
 } // namespace
 
@@ -79,9 +96,11 @@ Client::LoginAttempt MariaDbClient::logIn(QSqlDatabase &db, const AliasSettings 
     const MariaDbServerCheck::Login check(MariaDbServerCheck::asked(settings.options));
     LoginAttempt login = Client::logIn(db, settings, user, password);
     if (login.failure) {
-        const bool refused = MariaDbDialect().meansPasswordRefused(errorOf(db.lastError()));
+        const DriverError error = errorOf(db.lastError());
+        const bool refused = MariaDbDialect().meansPasswordRefused(error);
         login.passwordWanted = refused;
         login.passwordRefused = refused && !password.isEmpty();
+        login.noServer = meansNoServer(error.nativeCode);
     }
     return login;
 }

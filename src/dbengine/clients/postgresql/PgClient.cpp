@@ -1,5 +1,6 @@
 #include "PgClient.h"
 
+#include "ConnectOptions.h"
 #include "DriverHandle.h"
 #include "PgAsyncStatement.h"
 #include "PgLogin.h"
@@ -31,11 +32,20 @@ std::unique_ptr<Dialect> PgClient::nativeDialect() const
 Client::LoginAttempt PgClient::logIn(QSqlDatabase &db, const AliasSettings &settings, const QString &user,
                                      const QString &password)
 {
+    m_dropped = false;
+    m_wantsWritable = wantsWritableServer(settings);
     const PgLogin::Attempt attempt = PgLogin::attempt(settings, user, password);
     if (!attempt.connected) {
-        // libpq (before 16) counts a password the server asked for as used, even when none was at hand.
-        const bool refused = attempt.passwordUsed && !attempt.needsPassword;
-        return {attempt.message, attempt.needsPassword || refused, refused};
+        LoginAttempt failed{attempt.message, attempt.needsPassword || attempt.passwordRefused,
+                            attempt.passwordRefused};
+        failed.tlsWanted = attempt.tlsWanted;
+        // Unless a server refused the login by its rules, or its certificate
+        // failed the alias's check (libpq's words say so), no server of the
+        // alias took it: none answered, one went away, or each was read-only
+        // or in recovery.
+        failed.noServer = !failed.passwordWanted && !failed.tlsWanted && !attempt.certificateRefused
+            && !attempt.refusedByServer;
+        return failed;
     }
     LoginAttempt login = Client::logIn(db, settings, user, password);
     if (!login.failure)
@@ -43,10 +53,48 @@ Client::LoginAttempt PgClient::logIn(QSqlDatabase &db, const AliasSettings &sett
     return login;
 }
 
+// Several ports are libpq's "port=5432,5433", one for each host in turn; the
+// Qt driver takes one number, so the list goes with the connect options
+// (before the alias's own, which win as they would in libpq).
+void PgClient::prepareLogin(QSqlDatabase &db, const AliasSettings &settings, const QString &database) const
+{
+    if (settings.ports.size() <= 1) {
+        Client::prepareLogin(db, settings, database);
+        return;
+    }
+    AliasSettings onePort = settings;
+    onePort.ports.clear();
+    Client::prepareLogin(db, onePort, database);
+    db.setConnectOptions(ConnectOptions::joined(QStringLiteral("port=") + PgLogin::portsOf(settings), settings.options));
+}
+
+// libpq's target_session_attrs: read-write and primary refuse a standby.
+bool PgClient::wantsWritableServer(const AliasSettings &settings)
+{
+    for (const QString &option : settings.options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (option.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("target_session_attrs"),
+                                                                     Qt::CaseInsensitive)
+            != 0)
+            continue;
+        const QString wanted = option.section(QLatin1Char('='), 1).trimmed();
+        return wanted == QLatin1String("read-write") || wanted == QLatin1String("primary");
+    }
+    return false;
+}
+
 bool PgClient::isAlive(QSqlDatabase &db) const
 {
     void *handle = DriverHandle::of(db);
-    return handle && PgLogin::isConnectionAlive(handle);
+    return !m_dropped && handle && PgLogin::isConnectionAlive(handle);
+}
+
+// A server that took the alias's login as writable and now refuses a change
+// as read-only is no longer what the alias asked for (a primary turned
+// read-only, a proxy that moved to a standby): the connection is let go, and
+// the next command logs in again, to a server that writes if one does.
+void PgClient::statementFailed(const DriverError &error)
+{
+    m_dropped = m_dropped || (m_wantsWritable && PgDialect().meansReadOnly(error));
 }
 
 std::optional<bool> PgClient::inTransaction(QSqlDatabase &db) const

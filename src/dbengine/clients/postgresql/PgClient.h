@@ -15,6 +15,7 @@ public:
     QString qtDriver() const override;
     std::unique_ptr<Dialect> nativeDialect() const override;
 
+    void prepareLogin(QSqlDatabase &db, const AliasSettings &settings, const QString &database) const override;
     LoginAttempt logIn(QSqlDatabase &db, const AliasSettings &settings, const QString &user,
                        const QString &password) override;
 
@@ -23,11 +24,16 @@ public:
     DriverError failureOf(const QSqlQuery &query) const override;
     QString explained(const DriverError &error) const override;
     void statementStarting() override { m_notices.clear(); }
+    void statementFailed(const DriverError &error) override;
     std::optional<DriverError> execute(QSqlDatabase &db, const QString &statement,
                                        const std::function<void()> &progress) override;
     std::unique_ptr<PeerQuery> peerInSnapshot(QSqlDatabase &db, const QString &snapshot, const QStringList &settings,
                                               const QString &statement, const QString &alias) override;
 
 private:
+    static bool wantsWritableServer(const AliasSettings &settings);
+
     PgNotices m_notices;
+    bool m_wantsWritable = false; // the alias asks for a server that takes changes
+    bool m_dropped = false;       // the connection is let go: the next command logs in again
 };

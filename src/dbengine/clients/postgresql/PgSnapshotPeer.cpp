@@ -22,6 +22,19 @@ bool run(PGconn *peer, const QString &statement)
     PQclear(result);
     return ok;
 }
+// Where an alias lists several hosts, the peer must reach the very server
+// that holds the snapshot, not the first of the list that answers now.
+const char *serverOf(PGconn *original, const char *keyword, const char *value)
+{
+    const char *connected = nullptr;
+    if (std::strcmp(keyword, "host") == 0)
+        connected = PQhost(original);
+    else if (std::strcmp(keyword, "hostaddr") == 0)
+        connected = PQhostaddr(original);
+    else if (std::strcmp(keyword, "port") == 0)
+        connected = PQport(original);
+    return connected && *connected ? connected : value;
+}
 } // namespace
 
 std::unique_ptr<PgSnapshotPeer> PgSnapshotPeer::ask(void *originalConnection, const QString &snapshot,
@@ -41,7 +54,7 @@ std::unique_ptr<PgSnapshotPeer> PgSnapshotPeer::ask(void *originalConnection, co
     for (PQconninfoOption *option = options; option->keyword; ++option) {
         if (option->val && *option->val) {
             login.keys.emplace_back(option->keyword);
-            login.values.emplace_back(option->val);
+            login.values.emplace_back(serverOf(original, option->keyword, option->val));
         }
         if (option->val && std::strcmp(option->keyword, "password") == 0)
             std::memset(option->val, 0, std::strlen(option->val));

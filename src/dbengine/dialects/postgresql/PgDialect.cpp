@@ -13,6 +13,8 @@ namespace {
 const QString lockNotAvailableState = QStringLiteral("55P03");
 // invalid_password
 const QString invalidPasswordState = QStringLiteral("28P01");
+// read_only_sql_transaction: a change on a standby, or in a read-only session
+const QString readOnlyTransactionState = QStringLiteral("25006");
 } // namespace
 
 QStringList PgDialect::sessionSettings(const Session &session) const
@@ -44,13 +46,21 @@ bool PgDialect::meansLockTimeout(const DriverError &error) const
     return error.sqlState == lockNotAvailableState;
 }
 
-// libpq's words at a login, in English and Korean, as ODBC passes them on.
+// libpq's and the server's words at a login, in English and Korean, as
+// ODBC passes them on (the server's own "password authentication failed for
+// user" reads "사용자 ...의 password 인증을 실패했습니다" in Korean).
 bool PgDialect::meansPasswordRefused(const DriverError &error) const
 {
     return error.sqlState == invalidPasswordState
         || error.text.contains(QLatin1String("no password supplied"), Qt::CaseInsensitive)
         || error.text.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive)
-        || error.text.contains(QStringLiteral("비밀번호가 필요")) || error.text.contains(QStringLiteral("암호가 필요"));
+        || error.text.contains(QStringLiteral("비밀번호가 필요")) || error.text.contains(QStringLiteral("암호가 필요"))
+        || error.text.contains(QStringLiteral("인증을 실패"));
+}
+
+bool PgDialect::meansReadOnly(const DriverError &error) const
+{
+    return error.sqlState == readOnlyTransactionState;
 }
 
 QString PgDialect::identifierLimitQuery() const

@@ -15,6 +15,7 @@ public:
     QStringList sessionSettings(const Session &session) const override;
     bool meansLockTimeout(const DriverError &error) const override;
     bool meansPasswordRefused(const DriverError &error) const override;
+    bool meansReadOnly(const DriverError &error) const override;
     QString identifierLimitQuery() const override;
     QString othersWaitingQuery() const override;
 
