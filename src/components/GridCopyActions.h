@@ -34,6 +34,9 @@ public:
     // On while the result has rows, off otherwise.
     void updateEnabled();
 
+    // The grid's context menu, for the grid's other actions to join.
+    QMenu *menu() const { return m_menu; }
+
 signals:
     // The rows to copy could not be read from the engine.
     void readFailed(const QString &message);
