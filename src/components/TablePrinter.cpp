@@ -35,11 +35,21 @@ bool isNumber(const QVariant &value)
 QFont withHangul(qreal points, bool bold)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("NanumGothic"), QStringLiteral("Noto Sans CJK KR"),
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("NanumGothic"), QStringLiteral("Noto Sans CJK KR"),
                       QStringLiteral("Noto Sans KR"), QStringLiteral("UnDotum")});
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+// A row is one line on paper: a line break inside a cell becomes a blank.
+QString oneLine(QString text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 QRectF paintRect(const QPagedPaintDevice &device)
@@ -59,7 +69,8 @@ QList<qreal> TablePrinter::naturalWidths(QPagedPaintDevice &device, const QStrin
         widths << bold.horizontalAdvance(title);
     for (const QVariantList &row : sampleRows) {
         for (qsizetype column = 0; column < row.size() && column < widths.size(); ++column)
-            widths[column] = qMax(widths[column], cells.horizontalAdvance(TDBGridModel::displayText(row.at(column))));
+            widths[column] =
+                qMax(widths[column], cells.horizontalAdvance(oneLine(TDBGridModel::displayText(row.at(column)))));
     }
     for (qreal &width : widths)
         width = qMin(width, widest) + cells.averageCharWidth() * CellPadding;
@@ -132,7 +143,7 @@ void TablePrinter::writeRow(const QVariantList &cells)
     QStringList texts;
     QList<bool> right;
     for (const QVariant &cell : cells) {
-        texts << TDBGridModel::displayText(cell);
+        texts << oneLine(TDBGridModel::displayText(cell));
         right << isNumber(cell);
     }
     paintLine(texts, right, m_cellFont);
@@ -198,7 +209,8 @@ void TablePrinter::paintLine(const QStringList &texts, const QList<bool> &rightA
     QPainter &painter = *m_painter;
     painter.setFont(font);
     const QFontMetricsF metrics(font, &m_device);
-    const qreal padding = metrics.averageCharWidth() * CellPadding / 2;
+    // The same padding as the widths were measured with, bold or not.
+    const qreal padding = QFontMetricsF(m_cellFont, &m_device).averageCharWidth() * CellPadding / 2;
     qreal x = 0;
     for (qsizetype column = 0; column < texts.size() && column < m_widths.size(); ++column) {
         const qreal width = m_widths.at(column);
