@@ -22,9 +22,12 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the binaries link come from dpkg-shlibdeps. The engine loads
 # Qt's SQL drivers and the platform plugin at run time, which shlibdeps cannot
 # see; Hangul needs a font that has it, and Qt's own texts their translations.
+# Saving a table as Excel links libxlsxwriter, printing and saving as PDF Qt's
+# print support, whose package holds its CUPS plugin (both through shlibdeps);
+# the pages set their Latin text and blanks in DejaVu Sans.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6sql6-sqlite, libqt6sql6-psql, libqt6sql6-odbc, libqt6sql6-mysql, qt6-qpa-plugins, qt6-translations-l10n, fonts-nanum | fonts-noto-cjk")
+  "libqt6sql6-sqlite, libqt6sql6-psql, libqt6sql6-odbc, libqt6sql6-mysql, qt6-qpa-plugins, qt6-translations-l10n, fonts-nanum | fonts-noto-cjk, fonts-dejavu-core")
 # Typing Hangul needs an input method.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ibus-hangul | fcitx5-hangul")
 # fcitx5 reaches Qt 6 programs through its Qt 6 front end.
