@@ -87,6 +87,7 @@ QString XlsxTableWriter::sheetName(const QString &tableName)
         if (!QStringLiteral("[]:*?/\\").contains(character) && character.unicode() >= u' ')
             name += character;
     }
+    name = name.simplified(); // the blanks around a character that went, as one
     while (name.startsWith(QLatin1Char('\'')))
         name.remove(0, 1);
     // Counted in characters, as Excel counts them; a pair of surrogates stays whole.

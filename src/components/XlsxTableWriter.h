@@ -34,9 +34,9 @@ public:
     void finish() override;
     QString failure() const override { return m_failure; }
 
-    // `tableName` as Excel allows a sheet to be named: without []:*?/\,
-    // without a quote at either end, at most 31 characters; "Sheet1" when
-    // nothing is left.
+    // `tableName` as Excel allows a sheet to be named: without []:*?/\ and
+    // control characters, blanks run together, without a quote at either
+    // end, at most 31 characters; "Sheet1" when nothing is left.
     static QString sheetName(const QString &tableName);
 
 private:

@@ -628,6 +628,7 @@ void TestExport::sheetNameKeepsToExcelsRules_data()
     QTest::addColumn<QString>("sheet");
     QTest::newRow("Hangul kept") << "성적표" << "성적표";
     QTest::newRow("forbidden characters go") << "a[b]c:d*e?f/g\\h" << "abcdefgh";
+    QTest::newRow("blanks run together") << "select * From student" << "select From student";
     QTest::newRow("31 characters kept") << QString(31, u'가') << QString(31, u'가');
     QTest::newRow("32 cut to 31") << QString(32, u'가') << QString(31, u'가');
     QTest::newRow("quotes at the ends go") << "'성적'" << "성적";
