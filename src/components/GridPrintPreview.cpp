@@ -12,6 +12,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 
 GridPrintPreview::GridPrintPreview(TQuery &dataSet, QWidget *owner)
     : GridPrintPreview(dataSet, owner, Settings())
@@ -41,6 +42,9 @@ void GridPrintPreview::show(const ExportTable &table)
         return;
     QPrintPreviewDialog preview(&printer, window);
     preview.setWindowTitle(QStringLiteral("인쇄 미리 보기"));
+    // Qt's preview opens small; a page is read at three quarters of the screen.
+    if (window && window->screen())
+        preview.resize(window->screen()->availableSize() * 3 / 4);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this, &table](QPrinter *target) {
         EventGuard::Run([&] { paint(*target, table); });
     });
