@@ -10,6 +10,7 @@
 #include "GridExport.h"
 #include "GridExportActions.h"
 #include "GridPrintPreview.h"
+#include "OtherSession.h"
 #include "SaveFailureText.h"
 #include "ServerCase.h"
 #include "TApplication.h"
@@ -261,6 +262,7 @@ private slots:
     void fileDialogFollowsTheFilterAndRemembersTheFolder();
     void existingFileIsReplacedOnlyAfterQtAsks_data();
     void existingFileIsReplacedOnlyAfterQtAsks();
+    void saveThatLosesItsStateStartsAgainAndSaysSo();
     void cancelledSaveLeavesNothingUnderTheName_data();
     void cancelledSaveLeavesNothingUnderTheName();
     void unwritablePlaceIsToldWithTheFileAndTheReason_data();
@@ -488,6 +490,62 @@ void TestExport::existingFileIsReplacedOnlyAfterQtAsks()
         QCOMPARE(readBack(QStringLiteral("csv"), path).value("rows").toArray().size(), 33);
     else
         QCOMPARE(now.readAll(), QByteArray("old\r\n"));
+}
+
+// Another session asks for the table while a save reads it: the result
+// lets its state go, and the save, rather than mix rows of two states,
+// starts again in the new one, completes, and says so.
+void TestExport::saveThatLosesItsStateStartsAgainAndSaysSo()
+{
+    OPEN_SERVER_CASE(db, QStringLiteral("postgresql"));
+    QVERIFY(db.exec(QStringLiteral("CREATE TABLE numbers AS SELECT n, 'row ' || n AS label "
+                                   "FROM generate_series(1, 3000) AS n")));
+    ExportBench bench(QStringLiteral("SELECT * FROM numbers ORDER BY n"));
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    OtherSession administrator(db.nativeConnection());
+    int boxes = 0;
+    QString failure;
+    // When the first progress box shows, the administrator's lock waits for
+    // the save's state, and gets it once the result has let it go.
+    struct Interrupter : QObject
+    {
+        std::function<void()> act;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (qobject_cast<QProgressDialog *>(watched) && event->type() == QEvent::Show)
+                act();
+            return false;
+        }
+    } interrupter;
+    interrupter.act = [&] {
+        if (boxes++ > 0)
+            return;
+        administrator.send({QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE numbers IN ACCESS EXCLUSIVE MODE"),
+                            QStringLiteral("COMMIT")});
+        if (!administrator.waitUntilDone(20000))
+            failure = QStringLiteral("the administrator's lock still waits");
+    };
+    qApp->installEventFilter(&interrupter);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("numbers.csv"));
+    GridExport::Settings settings = quickSettings();
+    settings.walk.rowsPerRead = 100;
+    const bool saved = GridExport(bench.query, bench.grid, settings)
+                           .save(path, GridExport::Format::Csv, wholeTable(bench, QStringLiteral("numbers")));
+    qApp->removeEventFilter(&interrupter);
+    QCOMPARE(failure, QString());
+    QCOMPARE(administrator.failure(), QString());
+    QVERIFY(saved);
+    QCOMPARE(boxes, 2); // the first save's box and the second's
+    QCOMPARE(db.boxes().size(), 1);
+    QCOMPARE(db.boxes().first().text, QStringLiteral("저장하는 동안 다른 사용자가 표를 기다려서 처음부터 다시 읽어 "
+                                                     "저장했습니다. 파일에는 다시 시작한 때의 표가 들어 있습니다."));
+    const QList<QStringList> rows = stringRows(readBack(QStringLiteral("csv"), path).value("rows").toArray());
+    QCOMPARE(rows.size(), 3001);
+    for (int n = 1; n <= 3000; ++n)
+        QCOMPARE(rows.at(n), QStringList({QString::number(n), QStringLiteral("row %1").arg(n)}));
+    QCOMPARE(filesIn(folder.path()), QStringList{"numbers.csv"});
 }
 
 void TestExport::cancelledSaveLeavesNothingUnderTheName_data()
