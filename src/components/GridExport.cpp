@@ -125,14 +125,15 @@ GridExport::Attempt GridExport::writeCsvOrPdf(const QString &path, Format format
                                                 table.titles, sample, table.rows());
     }
     const Attempt result = attemptOf(feed.feed(table, *writer, savingLabel));
-    if (result != Attempt::Saved)
-        return result;
-    writer->finish();
-    if (!writer->failure().isEmpty()) {
+    if (result == Attempt::Saved)
+        writer->finish();
+    if (!writer->failure().isEmpty()) { // a write failed, maybe half-way
         const int error = errno;
         fail(path, writer->failure(), error);
         return Attempt::Stopped;
     }
+    if (result != Attempt::Saved)
+        return result;
     writer.reset();
     pdf.reset();
     if (!file.commit()) {
@@ -159,17 +160,14 @@ GridExport::Attempt GridExport::writeXlsx(const QString &path, const ExportTable
     Attempt result = Attempt::Stopped;
     {
         XlsxTableWriter writer(beside.fileName(), table.title);
-        TableFeed feed(*m_dataSet, m_owner, m_settings.walk);
         if (writer.failure().isEmpty())
-            result = attemptOf(feed.feed(table, writer, savingLabel));
-        if (result == Attempt::Saved || !writer.failure().isEmpty()) {
-            if (result == Attempt::Saved)
-                writer.finish();
-            if (!writer.failure().isEmpty()) {
-                const int error = errno;
-                fail(path, writer.failure(), error);
-                return Attempt::Stopped;
-            }
+            result = attemptOf(TableFeed(*m_dataSet, m_owner, m_settings.walk).feed(table, writer, savingLabel));
+        if (result == Attempt::Saved)
+            writer.finish();
+        if (!writer.failure().isEmpty()) {
+            const int error = errno;
+            fail(path, writer.failure(), error);
+            return Attempt::Stopped;
         }
     }
     if (result != Attempt::Saved)

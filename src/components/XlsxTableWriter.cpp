@@ -2,6 +2,9 @@
 
 #include "TDBGridModel.h"
 
+#include <QFile>
+
+#include <unzip.h>
 #include <xlsxwriter.h>
 
 #include <cmath>
@@ -53,9 +56,33 @@ bool isExactNumber(const QVariant &value, double *number)
     default: return false;
     }
 }
+
+// libxlsxwriter does not check the writes to its temporary files: where they
+// fail (a full disk) it closes a workbook whose sheet ends in the middle
+// without a word. A complete sheet reads through and ends its XML.
+bool sheetIsComplete(const QByteArray &path)
+{
+    unzFile zip = unzOpen64(path.constData());
+    if (!zip)
+        return false;
+    bool complete = false;
+    if (unzLocateFile(zip, "xl/worksheets/sheet1.xml", 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+        QByteArray buffer(1 << 16, Qt::Uninitialized);
+        QByteArray tail;
+        int read = 0;
+        while ((read = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()))) > 0)
+            tail = (tail + buffer.left(read)).right(64);
+        complete = read == 0 && tail.trimmed().endsWith("</worksheet>");
+        if (unzCloseCurrentFile(zip) != UNZ_OK) // the checksum disagrees
+            complete = false;
+    }
+    unzClose(zip);
+    return complete;
+}
 } // namespace
 
 XlsxTableWriter::XlsxTableWriter(const QString &path, const QString &tableName)
+    : m_path(path)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -156,6 +183,8 @@ void XlsxTableWriter::finish()
         check(worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), m_widths.at(column), nullptr));
     const lxw_error closed = workbook_close(std::exchange(m_workbook, nullptr));
     check(closed);
+    if (m_failure.isEmpty() && !sheetIsComplete(QFile::encodeName(m_path)))
+        m_failure = QStringLiteral("the sheet was not written whole (a temporary file could not be written)");
 }
 
 void XlsxTableWriter::check(int error)

@@ -12,7 +12,9 @@ struct lxw_format;
 // titles in bold in a first row that stays in view (frozen), numbers as
 // numbers and everything else as the grid shows it, each column as wide as
 // its widest cell. Rows go to the library's temporary files as they come, so
-// a long table costs no more memory than a short one.
+// a long table costs no more memory than a short one. The library does not
+// check the writes to those files, so a finished workbook is read through
+// once to see that its sheet is whole.
 class XlsxTableWriter : public TableWriter
 {
 public:
@@ -44,6 +46,7 @@ private:
     void widen(int column, const QString &text);
     void check(int error);
 
+    QString m_path;
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_bold = nullptr;

@@ -50,6 +50,8 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <functional>
 #include <unistd.h>
 
@@ -267,6 +269,8 @@ private slots:
     void cancelledSaveLeavesNothingUnderTheName();
     void unwritablePlaceIsToldWithTheFileAndTheReason_data();
     void unwritablePlaceIsToldWithTheFileAndTheReason();
+    void writeFailingHalfWayIsToldAndLeavesNothing_data();
+    void writeFailingHalfWayIsToldAndLeavesNothing();
     void failureReasonFollowsTheSystemError_data();
     void failureReasonFollowsTheSystemError();
     void sheetTooLongForExcelIsRefusedBeforeWriting();
@@ -632,6 +636,44 @@ void TestExport::unwritablePlaceIsToldWithTheFileAndTheReason()
     QVERIFY2(box.text.startsWith(path + QStringLiteral(" 파일을 저장하지 못했습니다.\n")), qPrintable(box.text));
     QVERIFY2(box.text.endsWith(reason), qPrintable(box.text));
     QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(bench.query.Active());
+}
+
+void TestExport::writeFailingHalfWayIsToldAndLeavesNothing_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char *format : {"csv", "xlsx", "pdf"})
+        QTest::newRow(format) << format;
+}
+
+// The process may write files of 64 kB at most (as a full disk, the write
+// fails in the middle): one box names the file, and nothing is left.
+void TestExport::writeFailingHalfWayIsToldAndLeavesNothing()
+{
+    QFETCH(QString, format);
+    OPEN_SERVER_CASE(db, QStringLiteral("sqlite"));
+    QVERIFY(db.exec(QStringLiteral("CREATE TABLE numbers AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                                   "FROM c WHERE n < 20000) SELECT n, '줄 번호 ' || n || '의 한글 설명' AS label FROM c")));
+    ExportBench bench(QStringLiteral("select * from numbers"));
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("큰 표.") + format);
+    const ExportTable table = wholeTable(bench, QStringLiteral("numbers"));
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = GridExport(bench.query, bench.grid).save(path, *GridExport::formatOfName(path), table);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+    QVERIFY(!saved);
+    QCOMPARE(db.boxes().size(), 1);
+    QVERIFY2(db.boxes().first().text.startsWith(path + QStringLiteral(" 파일을 저장하지 못했습니다.\n")),
+             qPrintable(db.boxes().first().text));
+    QVERIFY(filesIn(folder.path()).isEmpty());
     QVERIFY(bench.query.Active());
 }
 
