@@ -260,6 +260,8 @@ private slots:
 
     void savedFileReadsBackAsTheDatabase_data();
     void savedFileReadsBackAsTheDatabase();
+    void pagesRepeatTheTitlesAndTurnForWideColumns_data();
+    void pagesRepeatTheTitlesAndTurnForWideColumns();
     void saveTakesOnlyTheSelectedCells();
     void fileDialogFollowsTheFilterAndRemembersTheFolder();
     void existingFileIsReplacedOnlyAfterQtAsks_data();
@@ -391,6 +393,60 @@ void TestExport::savedFileReadsBackAsTheDatabase()
         for (int row = 1; row < expected.size(); ++row) {
             QVERIFY2(all.contains(expected.at(row).at(1).trimmed()), qPrintable(expected.at(row).at(1)));
             QVERIFY2(all.contains(expected.at(row).at(0)), qPrintable(expected.at(row).at(0)));
+        }
+    }
+}
+
+void TestExport::pagesRepeatTheTitlesAndTurnForWideColumns_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("two narrow columns on several pages")
+        << "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 200) "
+           "SELECT n AS 번호, '학생 ' || n AS 이름 FROM c"
+        << false;
+    QString wide = QStringLiteral("SELECT 1 AS n");
+    for (int column = 1; column <= 8; ++column)
+        wide += QStringLiteral(", '국어국문학과 %1학년 담당 교수' AS 학과%1").arg(column);
+    QTest::newRow("eight wide columns") << wide << true;
+}
+
+// Every page of a saved PDF has the title, the date, the column titles and
+// its number out of all; columns wider than a portrait page turn it.
+void TestExport::pagesRepeatTheTitlesAndTurnForWideColumns()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, landscape);
+    OPEN_SERVER_CASE(db, QStringLiteral("sqlite"));
+    ExportBench bench(statement);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("쪽.pdf"));
+    const ExportTable table = wholeTable(bench, QStringLiteral("학생 목록"));
+    QVERIFY(GridExport(bench.query, bench.grid).save(path, GridExport::Format::Pdf, table));
+    const QJsonObject file = readBack(QStringLiteral("pdf"), path);
+    QCOMPARE(file.value("pageSize").toString(),
+             landscape ? QStringLiteral("842 x 595 pts (A4)") : QStringLiteral("595 x 842 pts (A4)"));
+    const QJsonArray pages = file.value("pages").toArray();
+    QCOMPARE(pages.size() > 1, !landscape);
+    for (int page = 0; page < pages.size(); ++page) {
+        const QString text = pages.at(page).toString();
+        QVERIFY2(text.contains(QStringLiteral("학생 목록")), qPrintable(text));
+        for (const QString &title : table.titles)
+            QVERIFY2(text.contains(title), qPrintable(title + QLatin1Char('\n') + text));
+        const QStringList lines = text.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.last().simplified().remove(QLatin1Char(' ')),
+                 QStringLiteral("%1/%2").arg(page + 1).arg(pages.size()));
+    }
+    if (!landscape) { // every row once, in order, across the pages
+        QString all;
+        for (const QJsonValue &page : pages)
+            all += page.toString();
+        qsizetype from = 0;
+        for (int n = 1; n <= 200; ++n) {
+            from = all.indexOf(QStringLiteral("학생 %1\n").arg(n), from);
+            QVERIFY2(from >= 0, qPrintable(QString::number(n)));
         }
     }
 }
