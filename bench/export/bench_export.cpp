@@ -70,7 +70,8 @@ int child(const QString &format, const QString &out)
         table.columns << column;
         table.titles << query.FieldNames().at(column);
     }
-    const bool saved = GridExport(query, nullptr).save(out, *GridExport::formatOfName(QStringLiteral("x.") + format), table);
+    const GridExport::Format chosen = *GridExport::formatOfName(QStringLiteral("x.") + format);
+    const bool saved = GridExport(query, nullptr).save(out, chosen, table);
     const qint64 ms = clock.elapsed();
     std::printf("saved=%d ms=%lld rows=%lld before_kb=%lld peak_kb=%lld bytes=%lld\n", saved ? 1 : 0, ms,
                 table.rows(), beforeKb, statusKb("VmHWM:"), qint64(QFileInfo(out).size()));
@@ -127,7 +128,8 @@ double shellCsvMs(const QString &sqlite3, const QString &file, const QString &wo
     shell.setStandardOutputFile(out);
     QElapsedTimer clock;
     clock.start();
-    shell.start(sqlite3, {QStringLiteral("-csv"), QStringLiteral("-header"), QStringLiteral("-readonly"), file, statement});
+    shell.start(sqlite3,
+                {QStringLiteral("-csv"), QStringLiteral("-header"), QStringLiteral("-readonly"), file, statement});
     shell.waitForFinished(-1);
     const double ms = double(clock.elapsed());
     QFile::remove(out);
@@ -144,10 +146,13 @@ T median(std::vector<T> values)
 int parent(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("sqlite"), QStringLiteral("the table's size and SQLite file"), QStringLiteral("SIZE=FILE")});
-    parser.addOption({QStringLiteral("work"), QStringLiteral("a folder for the saved files"), QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("sqlite3"), QStringLiteral("the sqlite3 shell"), QStringLiteral("PATH")});
-    parser.addOption({QStringLiteral("runs"), QStringLiteral("runs of each case"), QStringLiteral("N"), QStringLiteral("3")});
+    const auto option = [&parser](const char *name, const char *about, const char *value, const QString &byDefault = {}) {
+        parser.addOption({QString::fromLatin1(name), QString::fromLatin1(about), QString::fromLatin1(value), byDefault});
+    };
+    option("sqlite", "the table's size and SQLite file", "SIZE=FILE");
+    option("work", "a folder for the saved files", "DIR");
+    option("sqlite3", "the sqlite3 shell", "PATH");
+    option("runs", "runs of each case", "N", QStringLiteral("3"));
     parser.process(arguments);
     const QString sizeAndFile = parser.value(QStringLiteral("sqlite"));
     const QString size = sizeAndFile.section(QLatin1Char('='), 0, 0);

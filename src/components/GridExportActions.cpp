@@ -91,8 +91,9 @@ void GridExportActions::updateEnabled()
 
 QString GridExportActions::titleOf(const QString &statement)
 {
-    static const QRegularExpression wholeTable(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+\"((?:[^\"]|\"\")+)\"\\s*;?\\s*$"),
-                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression wholeTable(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+\"((?:[^\"]|\"\")+)\"\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = wholeTable.match(statement);
     if (match.hasMatch())
         return match.captured(1).replace(QLatin1String("\"\""), QLatin1String("\""));
@@ -141,8 +142,9 @@ QString GridExportActions::askFileName(const ExportTable &table, QString *filter
     // A name typed without an extension gets that of the chosen filter, so
     // that Qt's question before replacing a file asks about the right one.
     dialog.setDefaultSuffix(GridExport::extensionOf(GridExport::Format::Csv));
-    connect(&dialog, &QFileDialog::filterSelected, &dialog,
-            [&dialog](const QString &chosen) { dialog.setDefaultSuffix(GridExport::extensionOf(formatOfFilter(chosen))); });
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &chosen) {
+        dialog.setDefaultSuffix(GridExport::extensionOf(formatOfFilter(chosen)));
+    });
     dialog.selectFile(fileNameOf(table.title) + QStringLiteral(".csv"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
