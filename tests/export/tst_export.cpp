@@ -283,6 +283,7 @@ private slots:
     void titleIsTheTableOrTheStatement_data();
     void titleIsTheTableOrTheStatement();
     void actionsAreOffWhileTheGridShowsNothing();
+    void shiftF10OpensTheMenuAtTheCurrentCell();
     void printOpensThePreview();
     void manyPagesAreAskedFirst();
 };
@@ -886,6 +887,25 @@ void TestExport::actionsAreOffWhileTheGridShowsNothing()
     bench.query.SQL().setLines({startStatement});
     bench.query.Open();
     QVERIFY(save->isEnabled() && print->isEnabled());
+}
+
+// The keyboard's other key for a context menu, beside the Menu key.
+void TestExport::shiftF10OpensTheMenuAtTheCurrentCell()
+{
+    OPEN_SERVER_CASE(db, QStringLiteral("sqlite"));
+    ExportBench bench(startStatement);
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open();
+    bench.view()->setFocus();
+    QTest::keyClick(bench.view(), Qt::Key_Down);
+    QTest::keyClick(bench.view(), Qt::Key_Right);
+    auto *menu = bench.grid->findChild<QMenu *>();
+    QVERIFY(!menu->isVisible());
+    QTest::keyClick(bench.view(), Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(menu->isVisible());
+    const QRect cell = bench.view()->visualRect(bench.view()->currentIndex());
+    QCOMPARE(menu->pos(), bench.view()->viewport()->mapToGlobal(cell.center()));
+    menu->close();
 }
 
 // Ctrl+P opens Qt's preview, titled in Korean, over the table's pages.
