@@ -22,6 +22,7 @@
 #include "TQuery.h"
 #include "XlsxTableWriter.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QDate>
@@ -889,7 +890,8 @@ void TestExport::actionsAreOffWhileTheGridShowsNothing()
     QVERIFY(save->isEnabled() && print->isEnabled());
 }
 
-// The keyboard's other key for a context menu, beside the Menu key.
+// The keyboard's other key for a context menu, beside the Menu key; the
+// entries as a screen reader names them.
 void TestExport::shiftF10OpensTheMenuAtTheCurrentCell()
 {
     OPEN_SERVER_CASE(db, QStringLiteral("sqlite"));
@@ -905,6 +907,15 @@ void TestExport::shiftF10OpensTheMenuAtTheCurrentCell()
     QTRY_VERIFY(menu->isVisible());
     const QRect cell = bench.view()->visualRect(bench.view()->currentIndex());
     QCOMPARE(menu->pos(), bench.view()->viewport()->mapToGlobal(cell.center()));
+    // What a screen reader reads of the menu's entries.
+    QAccessibleInterface *menuSeen = QAccessible::queryAccessibleInterface(menu);
+    QVERIFY(menuSeen);
+    QStringList names;
+    for (int child = 0; child < menuSeen->childCount(); ++child) {
+        if (menuSeen->child(child)->role() == QAccessible::MenuItem)
+            names << menuSeen->child(child)->text(QAccessible::Name);
+    }
+    QCOMPARE(names, QStringList({"복사", "머리글 포함 복사", "모두 선택", "파일로 저장…", "인쇄…"}));
     menu->close();
 }
 
