@@ -30,6 +30,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # in /usr/lib/<multiarch>/tblcreate, belongs to the program's package). The engine loads
 # Qt's SQL drivers and the platform plugin at run time, which shlibdeps cannot
 # see; Hangul needs a font that has it, and Qt's own texts their translations.
+# Saving a table as Excel links libxlsxwriter, printing and saving as PDF Qt's
+# print support, whose package holds its CUPS plugin (both through shlibdeps);
+# the pages set their Latin text and blanks in DejaVu Sans.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 get_property(TBLCREATE_PLUGIN_PACKAGES GLOBAL PROPERTY DBENGINE_PLUGIN_PACKAGES)
 list(REMOVE_DUPLICATES TBLCREATE_PLUGIN_PACKAGES)
@@ -41,7 +44,7 @@ set(CPACK_DEBIAN_TBLCREATE_PACKAGE_NAME tblcreate)
 get_property(embedded_depends GLOBAL PROPERTY DBENGINE_PACKAGE_DEPENDS_tblcreate)
 list(JOIN embedded_depends ", " embedded_depends)
 set(CPACK_DEBIAN_TBLCREATE_PACKAGE_DEPENDS
-  "${embedded_depends}, qt6-qpa-plugins, qt6-translations-l10n, fonts-nanum | fonts-noto-cjk")
+  "${embedded_depends}, qt6-qpa-plugins, qt6-translations-l10n, fonts-nanum | fonts-noto-cjk, fonts-dejavu-core")
 # The server engines; typing Hangul needs an input method.
 list(JOIN TBLCREATE_PLUGIN_PACKAGES ", " plugin_recommends)
 set(CPACK_DEBIAN_TBLCREATE_PACKAGE_RECOMMENDS "${plugin_recommends}, ibus-hangul | fcitx5-hangul")
