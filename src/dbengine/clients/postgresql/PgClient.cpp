@@ -6,6 +6,8 @@
 #include "PgSnapshotPeer.h"
 #include "dialects/postgresql/PgDialect.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +16,23 @@
 namespace {
 // How often a long statement lets the program repaint.
 const int progressIntervalMs = 50;
+
+// The alias's settings with the program's name for the session, unless the
+// user's own options name it. libpq sends it in the startup packet, where a
+// pooler (pgbouncer) keeps it for the client and sets it on whichever server
+// session serves the client; the user's PGAPPNAME (or an application_name in
+// the options) comes first. A name that would need quoting is left out.
+AliasSettings namedForTheServer(AliasSettings settings)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_.-]{1,63}$"));
+    const QString name = QCoreApplication::applicationName();
+    if (settings.options.contains(QLatin1String("fallback_application_name"), Qt::CaseInsensitive)
+        || !plainName.match(name).hasMatch())
+        return settings;
+    const QString option = QStringLiteral("fallback_application_name=") + name;
+    settings.options = settings.options.trimmed().isEmpty() ? option : settings.options + QLatin1Char(';') + option;
+    return settings;
+}
 } // namespace
 
 QString PgClient::qtDriver() const
@@ -26,12 +45,17 @@ std::unique_ptr<Dialect> PgClient::nativeDialect() const
     return std::make_unique<PgDialect>();
 }
 
+void PgClient::prepareLogin(QSqlDatabase &db, const AliasSettings &settings, const QString &database) const
+{
+    Client::prepareLogin(db, namedForTheServer(settings), database);
+}
+
 // A login attempt goes through libpq first, which alone can say whether a
 // password was missing; Qt's driver connects only once it got in.
 Client::LoginAttempt PgClient::logIn(QSqlDatabase &db, const AliasSettings &settings, const QString &user,
                                      const QString &password)
 {
-    const PgLogin::Attempt attempt = PgLogin::attempt(settings, user, password);
+    const PgLogin::Attempt attempt = PgLogin::attempt(namedForTheServer(settings), user, password);
     if (!attempt.connected) {
         // libpq (before 16) counts a password the server asked for as used, even when none was at hand.
         const bool refused = attempt.passwordUsed && !attempt.needsPassword;
@@ -79,6 +103,19 @@ std::optional<DriverError> PgClient::execute(QSqlDatabase &db, const QString &st
     if (!progress || !handle)
         return Client::execute(db, statement, progress);
     const PgAsyncStatement::Outcome outcome = PgAsyncStatement::execute(handle, statement, progress, progressIntervalMs);
+    if (outcome.error.isEmpty())
+        return std::nullopt;
+    return DriverError{outcome.error, outcome.sqlState, outcome.sqlState};
+}
+
+std::optional<DriverError> PgClient::executeAfter(QSqlDatabase &db, const QString &settings, const QString &statement,
+                                                 const std::function<void()> &progress)
+{
+    void *handle = DriverHandle::of(db);
+    if (!handle)
+        return Client::executeAfter(db, settings, statement, progress);
+    const PgAsyncStatement::Outcome outcome =
+        PgAsyncStatement::executeAfter(handle, settings, statement, progress, progressIntervalMs);
     if (outcome.error.isEmpty())
         return std::nullopt;
     return DriverError{outcome.error, outcome.sqlState, outcome.sqlState};
