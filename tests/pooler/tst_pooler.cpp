@@ -3,10 +3,12 @@
 // run's PostgreSQL test server), as a district runs it: other clients of the
 // same pool scan the same table meanwhile (with synchronized scans on, as
 // the server has them), and a transaction of the program may run on another
-// server session than the one before. The result's rows, the lock timeout
-// and the session's name must hold all the same. On the plain server: none
-// of the program's settings stays in its session, which a pooler would hand
-// to the next client.
+// server session than the one before. The transaction pooler resets a
+// server session after every transaction, so that a setting the program
+// left in one is lost for certain rather than by chance. The result's rows,
+// the lock timeout and the session's name must hold all the same. On the
+// plain server: none of the program's settings stays in its session, which
+// a pooler would hand to the next client.
 //
 // ServerCase makes a scratch database on the server with the alias "haksa"
 // on it; here the alias's port is the pooler's, which passes every database
