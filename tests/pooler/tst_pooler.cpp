@@ -23,7 +23,11 @@
 #include "ResultSet.h"
 #include "ServerCase.h"
 #include "TApplication.h"
+#include "TDBGrid.h"
+#include "TDBGridModel.h"
+#include "TDBNavigator.h"
 #include "TEdit.h"
+#include "TQuery.h"
 #include "TLoginDialog.h"
 #include "TSpeedButton.h"
 #include "TestRequirements.h"
@@ -36,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 #include <vector>
@@ -126,6 +131,8 @@ private slots:
 
     void firstPageIsTheTablesFirstRows_data();
     void firstPageIsTheTablesFirstRows();
+    void windowShowsTheTablesFirstRows_data();
+    void windowShowsTheTablesFirstRows();
     void lastAndFarJumpsGiveTheirRows_data();
     void lastAndFarJumpsGiveTheirRows();
     void createGivesUpAfterTheLockTimeout_data();
@@ -239,6 +246,47 @@ void PoolerTest::firstPageIsTheTablesFirstRows()
     }
     for (const auto &scanner : scanners)
         QVERIFY2(scanner->failure().isEmpty(), qPrintable(scanner->failure()));
+}
+
+void PoolerTest::windowShowsTheTablesFirstRows_data()
+{
+    addModeRows();
+}
+
+// The same as the user sees it: the students table is a big one, and the
+// grid's first rows are its first students in every start, at its first row
+// (First and Prior off).
+void PoolerTest::windowShowsTheTablesFirstRows()
+{
+    QFETCH(QString, mode);
+    const int port = poolerPort(mode);
+    if (port <= 0)
+        SKIP_UNLESS_REQUIRED(QStringLiteral("no pgbouncer in %1 pooling mode (scripts/test starts one)").arg(mode));
+    OPEN_SERVER_CASE(db, QStringLiteral("postgresql"), QString(), port);
+    QVERIFY(makeBigTable(db));
+    QString error;
+    QVERIFY2(db.exec(QStringLiteral("DROP VIEW \"Student\""), &error) && db.exec(QStringLiteral("DROP TABLE student"), &error)
+                 && db.exec(QStringLiteral("ALTER TABLE big RENAME TO student"), &error)
+                 && db.exec(QStringLiteral("CREATE VIEW big AS SELECT * FROM student"), &error),
+             qPrintable(error));
+    const auto scanners = startScanners(db, port);
+    for (int start = 0; start < starts / 2; ++start) {
+        ConnectionRegistry::shutDown();
+        std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
+        QVERIFY(form);
+        std::vector<qint64> first;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        for (int row = 0; row < 16 && row < form->DBGrid1->model()->rowCount(); ++row)
+            first.push_back(form->DBGrid1->model()->index(row, 0).data().toLongLong());
+        QVERIFY2(first.size() >= 8 && first == bigValues(0, int(first.size())), // the rows on screen
+                 qPrintable(QStringLiteral("start %1: %2").arg(start).arg(shown(first))));
+        QCOMPARE(form->Query1->RecNo(), qint64(0));
+        QVERIFY(!form->DBNavigator1->button(TDBNavigator::nbFirst)->isEnabled());
+        QVERIFY(!form->DBNavigator1->button(TDBNavigator::nbPrior)->isEnabled());
+        QVERIFY(form->DBNavigator1->button(TDBNavigator::nbNext)->isEnabled());
+        QVERIFY(form->close());
+    }
 }
 
 void PoolerTest::lastAndFarJumpsGiveTheirRows_data()
