@@ -93,6 +93,18 @@ std::optional<DriverError> Client::execute(QSqlDatabase &db, const QString &stat
     return failure;
 }
 
+std::optional<DriverError> Client::executeAfter(QSqlDatabase &db, const QString &settings, const QString &statement,
+                                               const std::function<void()> &)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (query.exec(settings + QStringLiteral("; ") + statement) && query.nextResult())
+        return std::nullopt;
+    const DriverError failure = failureOf(query);
+    query.finish();
+    return failure;
+}
+
 std::unique_ptr<PeerQuery> Client::peerInSnapshot(QSqlDatabase &, const QString &, const QStringList &,
                                                   const QString &, const QString &)
 {

@@ -92,10 +92,23 @@ public:
     virtual void statementStarting() {}
     virtual void statementFailed(const DriverError &error) { Q_UNUSED(error); }
 
+    // Whether the client sends the dialect's transaction settings with every
+    // transaction, so that nothing the program needs lives in the session:
+    // it tells whether a transaction is open (inTransaction), `a; b` travels
+    // in one message as one transaction with each result read in turn, and
+    // it names the session when it connects.
+    virtual bool carriesTransactionSettings() const { return false; }
+
     // Runs a statement that returns no rows. Where the library allows, it
     // calls `progress` now and then while the statement runs. The failure, if any.
     virtual std::optional<DriverError> execute(QSqlDatabase &db, const QString &statement,
                                                const std::function<void()> &progress);
+
+    // The same, after `settings` (one statement), in one message and one
+    // transaction; the failure as the statement alone would report it.
+    // (Clients that carry transaction settings.)
+    virtual std::optional<DriverError> executeAfter(QSqlDatabase &db, const QString &settings,
+                                                    const QString &statement, const std::function<void()> &progress);
 
     // A second connection of the same login inside the snapshot named
     // `snapshot`, prepared with the session's `settings`, which answers

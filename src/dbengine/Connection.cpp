@@ -49,6 +49,12 @@ QString loginFailureText(const Client::LoginAttempt &attempt, const QString &ali
     return sentence.isEmpty() ? *attempt.failure : sentence + QLatin1Char(' ') + *attempt.failure;
 }
 
+// What a session is told of the program it serves.
+Dialect::Session sessionOf(int lockTimeoutMs)
+{
+    return {lockTimeoutMs, QCoreApplication::applicationName()};
+}
+
 // Marks a connection as running a statement for as long as it lives.
 class RunningStatement
 {
@@ -152,6 +158,9 @@ void Connection::ensureOpen()
     else
         m_client->openWithoutLogin(db, m_settings, lockTimeoutMs());
     m_dialect = m_client->dialectOf(db);
+    m_transactionSettings = m_client->carriesTransactionSettings()
+        ? m_dialect->transactionSettings(sessionOf(lockTimeoutMs()))
+        : QString();
     prepareSession(db);
     boundDriverWaits(db);
     learnIdentifierLimit(db);
@@ -184,10 +193,14 @@ void Connection::logIn(QSqlDatabase &db, const QString &databaseText)
     }
 }
 
+// A pooler in front of the server may give each transaction another server
+// session, and keeps a setting made in one for whoever comes next: where
+// every transaction carries what it needs, the session is left as it is.
 void Connection::prepareSession(QSqlDatabase &db)
 {
-    const Dialect::Session session{lockTimeoutMs(), QCoreApplication::applicationName()};
-    for (const QString &setting : m_dialect->sessionSettings(session)) {
+    if (!m_transactionSettings.isEmpty())
+        return;
+    for (const QString &setting : m_dialect->sessionSettings(sessionOf(lockTimeoutMs()))) {
         QSqlQuery query(db);
         if (!query.exec(setting)) {
             const DriverError error = m_client->failureOf(query);
@@ -351,8 +364,44 @@ void Connection::failed(const DriverError &error, const QString &statement)
     raise(error, statement);
 }
 
+// What a statement brings along outside a transaction; inside one, its
+// BEGIN brought it already.
+QString Connection::settingsToCarry(QSqlDatabase db) const
+{
+    if (m_transactionSettings.isEmpty())
+        return {};
+    const std::optional<bool> inTransaction = m_client->inTransaction(db);
+    return inTransaction.value_or(true) ? QString() : m_transactionSettings;
+}
+
+// `first` and `second` in one message and one transaction, the query left
+// at the second's result; errors name `statement`, the one the caller gave.
+QSqlQuery Connection::runTogether(const QSqlDatabase &db, const QString &first, const QString &second,
+                                  const QString &statement)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool executed = false;
+    {
+        const RunningStatement running(m_running);
+        executed = query.exec(first + QStringLiteral("; ") + second) && query.nextResult();
+    }
+    if (!executed) {
+        const DriverError error = m_client->failureOf(query);
+        query.finish();
+        failed(error, statement);
+    }
+    return query;
+}
+
+// The settings go in front on the statement's first line, so an error
+// further down names the same line as it would alone (the engine's page
+// and count statements hold the caller's text from their second line on).
 QSqlQuery Connection::run(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
 {
+    const QString settings = values.isEmpty() ? settingsToCarry(db) : QString();
+    if (!settings.isEmpty())
+        return runTogether(db, settings, statement, statement);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     bool executed = false;
@@ -380,10 +429,13 @@ void Connection::execute(const QString &statement)
     if (m_heldSnapshot)
         m_heldSnapshot->end();
     QSqlDatabase db = prepareFor(statement);
+    const QString settings = settingsToCarry(db);
     std::optional<DriverError> failure;
     {
         const RunningStatement running(m_running);
-        failure = m_client->execute(db, statement, ConnectionRegistry::statementProgress());
+        const std::function<void()> &progress = ConnectionRegistry::statementProgress();
+        failure = settings.isEmpty() ? m_client->execute(db, statement, progress)
+                                     : m_client->executeAfter(db, settings, statement, progress);
     }
     if (failure)
         failed(*failure, statement);
@@ -394,10 +446,34 @@ QSqlQuery Connection::select(const QString &statement, const QVariantList &value
     return run(prepareFor(statement), statement, values);
 }
 
+// Where the transaction carries settings, its BEGIN brings them along.
 bool Connection::beginTransaction()
 {
-    m_transactionOpen = database().transaction();
+    QSqlDatabase db = database(); // open: whether settings travel is known from then on
+    if (!m_transactionSettings.isEmpty()) {
+        begin(QStringLiteral("BEGIN"));
+        return true;
+    }
+    m_transactionOpen = db.transaction();
     return m_transactionOpen;
+}
+
+// A BEGIN whose settings failed leaves no transaction behind.
+void Connection::begin(const QString &statement)
+{
+    QSqlDatabase db = prepareFor(statement);
+    if (m_transactionSettings.isEmpty()) {
+        run(db, statement).finish();
+    } else {
+        try {
+            runTogether(db, statement, m_transactionSettings, statement).finish();
+        } catch (const DbError &) {
+            if (m_client->inTransaction(db).value_or(false))
+                QSqlQuery(QStringLiteral("ROLLBACK"), db).finish();
+            throw;
+        }
+    }
+    m_transactionOpen = true;
 }
 
 void Connection::rollback()
@@ -411,6 +487,8 @@ void Connection::rollback()
 std::unique_ptr<PeerQuery> Connection::peerInSnapshot(const QString &snapshot, const QString &statement)
 {
     QSqlDatabase db = database();
-    const Dialect::Session session{lockTimeoutMs(), QCoreApplication::applicationName()};
-    return m_client->peerInSnapshot(db, snapshot, m_dialect->sessionSettings(session), statement, m_settings.name);
+    const QStringList settings = m_transactionSettings.isEmpty()
+        ? m_dialect->sessionSettings(sessionOf(lockTimeoutMs()))
+        : QStringList{m_transactionSettings};
+    return m_client->peerInSnapshot(db, snapshot, settings, statement, m_settings.name);
 }

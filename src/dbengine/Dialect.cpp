@@ -16,6 +16,11 @@ QStringList Dialect::sessionSettings(const Session &) const
     return {};
 }
 
+QString Dialect::transactionSettings(const Session &) const
+{
+    return {};
+}
+
 int Dialect::defaultLockTimeoutMs() const
 {
     return serverLockTimeoutMs;

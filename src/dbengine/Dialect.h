@@ -31,8 +31,15 @@ public:
         int lockTimeoutMs = 0;   // how long a statement waits for another session's lock
         QString applicationName; // how the server names the session to its administrator
     };
-    // Statements to run on every new connection (and every reconnection).
+    // Statements to run on every new connection (and every reconnection),
+    // unless the client carries transactionSettings() with every transaction
+    // (Client::carriesTransactionSettings): then the session keeps none.
     virtual QStringList sessionSettings(const Session &session) const;
+    // One statement that gives the transaction it runs in what the program's
+    // statements need, for that transaction only (a pooler may hand the next
+    // transaction to another server session); empty where only the session
+    // settings can.
+    virtual QString transactionSettings(const Session &session) const;
 
     // How long a statement waits for another session's lock unless the alias says.
     virtual int defaultLockTimeoutMs() const;
@@ -73,8 +80,9 @@ public:
     struct SnapshotStart
     {
         // Through the driver's own transaction (Qt's, which ODBC needs to
-        // know of), with `statements` first in it; otherwise `statements`
-        // alone begin it, and ROLLBACK ends it.
+        // know of), with `statements` first in it; otherwise the first of
+        // `statements` begins it (with the transaction's settings in the same
+        // message), the others follow, and ROLLBACK ends it.
         bool throughDriver = true;
         QStringList statements;
     };

@@ -7,6 +7,8 @@
 #include "PgSnapshotPeer.h"
 #include "dialects/postgresql/PgDialect.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,6 +17,23 @@
 namespace {
 // How often a long statement lets the program repaint.
 const int progressIntervalMs = 50;
+
+// The alias's settings with the program's name for the session, unless the
+// user's own options name it. libpq sends it in the startup packet, where a
+// pooler (pgbouncer) keeps it for the client and sets it on whichever server
+// session serves the client; the user's PGAPPNAME (or an application_name in
+// the options) comes first. A name that would need quoting is left out.
+AliasSettings namedForTheServer(AliasSettings settings)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_.-]{1,63}$"));
+    const QString name = QCoreApplication::applicationName();
+    if (settings.options.contains(QLatin1String("fallback_application_name"), Qt::CaseInsensitive)
+        || !plainName.match(name).hasMatch())
+        return settings;
+    const QString option = QStringLiteral("fallback_application_name=") + name;
+    settings.options = settings.options.trimmed().isEmpty() ? option : settings.options + QLatin1Char(';') + option;
+    return settings;
+}
 } // namespace
 
 QString PgClient::qtDriver() const
@@ -34,7 +53,7 @@ Client::LoginAttempt PgClient::logIn(QSqlDatabase &db, const AliasSettings &sett
 {
     m_dropped = false;
     m_wantsWritable = wantsWritableServer(settings);
-    const PgLogin::Attempt attempt = PgLogin::attempt(settings, user, password);
+    const PgLogin::Attempt attempt = PgLogin::attempt(namedForTheServer(settings), user, password);
     if (!attempt.connected) {
         LoginAttempt failed{attempt.message, attempt.needsPassword || attempt.passwordRefused,
                             attempt.passwordRefused};
@@ -53,19 +72,21 @@ Client::LoginAttempt PgClient::logIn(QSqlDatabase &db, const AliasSettings &sett
     return login;
 }
 
-// Several ports are libpq's "port=5432,5433", one for each host in turn; the
-// Qt driver takes one number, so the list goes with the connect options
-// (before the alias's own, which win as they would in libpq).
+// The session is named for the server (namedForTheServer). Several ports
+// are libpq's "port=5432,5433", one for each host in turn; the Qt driver
+// takes one number, so the list goes with the connect options (before the
+// alias's own, which win as they would in libpq).
 void PgClient::prepareLogin(QSqlDatabase &db, const AliasSettings &settings, const QString &database) const
 {
-    if (settings.ports.size() <= 1) {
-        Client::prepareLogin(db, settings, database);
+    const AliasSettings named = namedForTheServer(settings);
+    if (named.ports.size() <= 1) {
+        Client::prepareLogin(db, named, database);
         return;
     }
-    AliasSettings onePort = settings;
+    AliasSettings onePort = named;
     onePort.ports.clear();
     Client::prepareLogin(db, onePort, database);
-    db.setConnectOptions(ConnectOptions::joined(QStringLiteral("port=") + PgLogin::portsOf(settings), settings.options));
+    db.setConnectOptions(ConnectOptions::joined(QStringLiteral("port=") + PgLogin::portsOf(named), named.options));
 }
 
 // libpq's target_session_attrs: read-write and primary refuse a standby.
@@ -127,6 +148,19 @@ std::optional<DriverError> PgClient::execute(QSqlDatabase &db, const QString &st
     if (!progress || !handle)
         return Client::execute(db, statement, progress);
     const PgAsyncStatement::Outcome outcome = PgAsyncStatement::execute(handle, statement, progress, progressIntervalMs);
+    if (outcome.error.isEmpty())
+        return std::nullopt;
+    return DriverError{outcome.error, outcome.sqlState, outcome.sqlState};
+}
+
+std::optional<DriverError> PgClient::executeAfter(QSqlDatabase &db, const QString &settings, const QString &statement,
+                                                 const std::function<void()> &progress)
+{
+    void *handle = DriverHandle::of(db);
+    if (!handle)
+        return Client::executeAfter(db, settings, statement, progress);
+    const PgAsyncStatement::Outcome outcome =
+        PgAsyncStatement::executeAfter(handle, settings, statement, progress, progressIntervalMs);
     if (outcome.error.isEmpty())
         return std::nullopt;
     return DriverError{outcome.error, outcome.sqlState, outcome.sqlState};

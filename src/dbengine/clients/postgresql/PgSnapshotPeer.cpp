@@ -14,6 +14,7 @@ void wipe(QByteArray &bytes)
     bytes.clear();
 }
 
+// One message; a failure of any of its statements ends it with that failure.
 bool run(PGconn *peer, const QString &statement)
 {
     PGresult *result = PQexec(peer, statement.toUtf8().constData());
@@ -109,12 +110,13 @@ void PgSnapshotPeer::work()
     PGconn *peer = PQconnectdbParams(keys.data(), values.data(), 0);
     for (QByteArray &value : m_login.values)
         wipe(value);
-    m_joined = PQstatus(peer) == CONNECTION_OK
-        && run(peer, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"))
-        && run(peer, QStringLiteral("SET TRANSACTION SNAPSHOT '") + m_snapshot + QLatin1Char('\''));
-    for (const QString &setting : std::as_const(m_settings))
-        m_joined = m_joined && run(peer, setting);
-    m_joined = m_joined && run(peer, QStringLiteral("SET LOCAL jit = off"));
+    // The transaction, the snapshot and the settings in one message: the
+    // settings are the transaction's own, so a pooler's server session is
+    // left as the peer found it.
+    QStringList joining{QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"),
+                        QStringLiteral("SET TRANSACTION SNAPSHOT '") + m_snapshot + QLatin1Char('\'')};
+    joining << m_settings << QStringLiteral("SET LOCAL jit = off");
+    m_joined = PQstatus(peer) == CONNECTION_OK && run(peer, joining.join(QStringLiteral("; ")));
     m_joined = m_joined && send(peer); // unsent, the caller counts alone
     if (m_joined) {
         while (PGresult *result = PQgetResult(peer)) {
