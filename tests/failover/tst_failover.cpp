@@ -551,9 +551,9 @@ void FailoverTest::aSnapshotPeerReachesTheServerOfTheSnapshot()
     QVERIFY2(servers().control(QStringLiteral("standby"), QStringLiteral("status"), &controlError), qPrintable(controlError));
 
     Connection &engine = ConnectionRegistry::connectionFor(alias);
-    QVERIFY(engine.beginTransaction());
+    // Begun as a result's snapshot is, its settings in the same message.
+    engine.begin(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
     const auto rollBack = qScopeGuard([&] { engine.rollback(); });
-    engine.execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
     QSqlQuery exported = engine.select(QStringLiteral("SELECT pg_export_snapshot()"));
     QVERIFY(exported.next());
     const QString snapshot = exported.value(0).toString();
