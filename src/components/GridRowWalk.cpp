@@ -29,12 +29,17 @@ GridRowWalk::Outcome GridRowWalk::walk(qint64 first, qint64 last,
     progress.setMinimumDuration(int(m_settings.progressDelay.count()));
     progress.setAutoReset(false); // a cancel during the last part still counts
     progress.setValue(0);
-    const quint64 stretch = m_dataSet->ReadingStretch();
+    // The walk's state is the one its first read is in: one let go while
+    // nobody read, before the walk began (the user was in a file dialog,
+    // say), is no change to what the walk reads.
+    quint64 stretch = 0;
     qint64 done = 0;
     for (qint64 part = 0; done < rows; ++part) {
         const int wanted = int(qMin<qint64>(m_settings.rowsPerRead, rows - done));
         const std::vector<ResultRow> read = m_dataSet->ReadRows(first + done, wanted);
-        if (m_settings.stopAtNewState && m_dataSet->ReadingStretch() != stretch)
+        if (part == 0)
+            stretch = m_dataSet->ReadingStretch();
+        else if (m_settings.stopAtNewState && m_dataSet->ReadingStretch() != stretch)
             return Outcome::StateChanged;
         if (!take(read))
             return Outcome::Cancelled;

@@ -41,6 +41,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -54,6 +55,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <functional>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -268,6 +270,7 @@ private slots:
     void existingFileIsReplacedOnlyAfterQtAsks_data();
     void existingFileIsReplacedOnlyAfterQtAsks();
     void saveThatLosesItsStateStartsAgainAndSaysSo();
+    void saveAfterAnIdlePauseReadsOneStateQuietly();
     void cancelledSaveLeavesNothingUnderTheName_data();
     void cancelledSaveLeavesNothingUnderTheName();
     void unwritablePlaceIsToldWithTheFileAndTheReason_data();
@@ -568,20 +571,29 @@ void TestExport::saveThatLosesItsStateStartsAgainAndSaysSo()
     OtherSession administrator(db.nativeConnection());
     int boxes = 0;
     QString failure;
-    // When the first progress box shows, the administrator's lock waits for
-    // the save's state, and gets it once the result has let it go.
+    // Once the first save has read its first rows, the administrator's lock
+    // waits for the save's state, and gets it once the result has let it go.
     struct Interrupter : QObject
     {
         std::function<void()> act;
+        int *boxes = nullptr;
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            if (qobject_cast<QProgressDialog *>(watched) && event->type() == QEvent::Show)
-                act();
+            if (qobject_cast<QProgressDialog *>(watched) && event->type() == QEvent::Show) {
+                ++*boxes;
+                if (auto *bar = watched->findChild<QProgressBar *>())
+                    connect(bar, &QProgressBar::valueChanged, this, [this](int part) {
+                        if (part >= 1)
+                            act();
+                    });
+            }
             return false;
         }
     } interrupter;
+    interrupter.boxes = &boxes;
+    bool interrupted = false;
     interrupter.act = [&] {
-        if (boxes++ > 0)
+        if (std::exchange(interrupted, true))
             return;
         administrator.send({QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE numbers IN ACCESS EXCLUSIVE MODE"),
                             QStringLiteral("COMMIT")});
@@ -608,6 +620,35 @@ void TestExport::saveThatLosesItsStateStartsAgainAndSaysSo()
     for (int n = 1; n <= 3000; ++n)
         QCOMPARE(rows.at(n), QStringList({QString::number(n), QStringLiteral("row %1").arg(n)}));
     QCOMPARE(filesIn(folder.path()), QStringList{"numbers.csv"});
+}
+
+// The result let its state go while the user was in the file dialog (an
+// idle pause): the save's first read begins a new one, and the save reads
+// that state alone, without starting again or a word about it. (A table
+// whose rows the opening counted, so that the save's first read is the
+// first the result makes after the pause.)
+void TestExport::saveAfterAnIdlePauseReadsOneStateQuietly()
+{
+    OPEN_SERVER_CASE(db, QStringLiteral("postgresql"));
+    QVERIFY(db.exec(QStringLiteral("CREATE TABLE numbers AS SELECT n, 'row ' || n AS label "
+                                   "FROM generate_series(1, 200) AS n")));
+    ExportBench bench(QStringLiteral("SELECT * FROM numbers ORDER BY n"));
+    QVERIFY(QTest::qWaitForWindowActive(&bench.window));
+    bench.query.Open(); // fewer rows than the first read: their number is known
+    const QString heldSnapshots = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                 "current_database() AND state LIKE 'idle in transaction%'");
+    QCOMPARE(db.count(heldSnapshots), qint64(1));
+    QTRY_COMPARE_WITH_TIMEOUT(db.count(heldSnapshots), qint64(0), 30000);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("numbers.csv"));
+    GridExport::Settings settings = quickSettings();
+    settings.walk.rowsPerRead = 20;
+    QVERIFY(GridExport(bench.query, bench.grid, settings)
+                .save(path, GridExport::Format::Csv, wholeTable(bench, QStringLiteral("numbers"))));
+    QCOMPARE(db.boxes().size(), 0);
+    const QList<QStringList> rows = stringRows(readBack(QStringLiteral("csv"), path).value("rows").toArray());
+    QCOMPARE(rows.size(), 201);
+    QCOMPARE(rows.last(), (QStringList{QStringLiteral("200"), QStringLiteral("row 200")}));
 }
 
 void TestExport::cancelledSaveLeavesNothingUnderTheName_data()
