@@ -1,5 +1,6 @@
 #include "AliasConfig.h"
 
+#include "Client.h"
 #include "DbError.h"
 #include "EngineTable.h"
 
@@ -161,7 +162,8 @@ AliasSettings AliasConfig::lookup(const QString &alias)
                               .arg(alias, lockTimeout, QString::number(maxLockTimeoutSeconds)),
                           alias);
     }
-    if (result.driver == EngineTable::embeddedDriver() && QDir::isRelativePath(result.database))
+    const std::unique_ptr<Client> client = EngineTable::clientFor(result.driver);
+    if (client && client->databaseIsFileBesideConfig(result) && QDir::isRelativePath(result.database))
         result.database = QFileInfo(result.configFile).absoluteDir().absoluteFilePath(result.database);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "Dialect.h"
+#include "EngineTable.h"
 #include "PeerQuery.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,11 @@ std::unique_ptr<Dialect> Client::dialectOf(QSqlDatabase &) const
     if (std::unique_ptr<Dialect> dialect = nativeDialect())
         return dialect;
     return std::make_unique<Dialect>();
+}
+
+bool Client::databaseIsFileBesideConfig(const AliasSettings &settings) const
+{
+    return settings.driver == EngineTable::embeddedDriver();
 }
 
 void Client::openWithoutLogin(QSqlDatabase &, const AliasSettings &settings, int)

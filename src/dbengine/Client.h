@@ -39,6 +39,9 @@ public:
     // The dialect of the server behind the open connection `db`.
     virtual std::unique_ptr<Dialect> dialectOf(QSqlDatabase &db) const;
 
+    // Whether the alias's `database` names a file, taken relative to the
+    // configuration file's folder when it is relative (the embedded driver's).
+    virtual bool databaseIsFileBesideConfig(const AliasSettings &settings) const;
     // An embedded database opens a file instead of logging in.
     virtual bool logsIn() const { return true; }
     // Opens `db` on the alias's file; throws DbError. (Clients that do not log in.)

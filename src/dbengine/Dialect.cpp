@@ -1,5 +1,7 @@
 #include "Dialect.h"
 
+#include "ResultSet.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -57,6 +59,11 @@ std::unique_ptr<SnapshotReader> Dialect::openingReader(Connection &, const QStri
 std::unique_ptr<SnapshotReader> Dialect::pageReader(Connection &, const QString &) const
 {
     return nullptr;
+}
+
+QString Dialect::pageStatement(const QString &statement, qint64 start, int count) const
+{
+    return ResultSet::pageStatement(statement, start, count);
 }
 
 QString Dialect::changeStampQuery() const

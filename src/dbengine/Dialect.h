@@ -74,6 +74,9 @@ public:
     // offset. Inside a snapshot it holds as long as the snapshot; outside one
     // only while changeStampQuery() gives the same answer.
     virtual std::unique_ptr<SnapshotReader> pageReader(Connection &connection, const QString &statement) const;
+    // `statement` as a page of `count` rows from row `start`, read by the
+    // server skipping to it (LIMIT/OFFSET unless the server spells it otherwise).
+    virtual QString pageStatement(const QString &statement, qint64 start, int count) const;
     // A query answering one value that changes whenever another session has
     // changed the database (SQLite's data_version); empty when the server
     // cannot tell, and pages found by their place then need a snapshot.

@@ -2,10 +2,12 @@
 
 #include "Client.h"
 #include "Dialect.h"
+#include "clients/firebird/FirebirdClient.h"
 #include "clients/mariadb/MariaDbClient.h"
 #include "clients/odbc/OdbcClient.h"
 #include "clients/postgresql/PgClient.h"
 #include "clients/sqlite/SqliteClient.h"
+#include "dialects/firebird/FirebirdDialect.h"
 #include "dialects/mariadb/MariaDbDialect.h"
 #include "dialects/postgresql/PgDialect.h"
 #include "dialects/sqlite/SqliteDialect.h"
@@ -36,6 +38,7 @@ const std::vector<Engine> &engines()
         {{QStringLiteral("postgresql")}, make<PgClient>, make<PgDialect>, {QStringLiteral("PostgreSQL")}},
         {{QStringLiteral("mariadb"), QStringLiteral("mysql")}, make<MariaDbClient>, make<MariaDbDialect>,
          {QStringLiteral("MariaDB"), QStringLiteral("MySQL")}},
+        {{QStringLiteral("firebird")}, make<FirebirdClient>, make<FirebirdDialect>, {QStringLiteral("Firebird")}},
         {{QStringLiteral("odbc")}, make<OdbcClient>, nullptr, {}},
     };
     return table;

@@ -86,7 +86,7 @@ bool ResultSet::openWithReader(int firstRows)
 
 void ResultSet::openWithPages(int firstRows)
 {
-    QSqlQuery query = m_connection.select(pageStatement(m_statement, 0, firstRows));
+    QSqlQuery query = m_connection.select(m_connection.dialect().pageStatement(m_statement, 0, firstRows));
     const QSqlRecord record = query.record();
     for (int column = 0; column < record.count(); ++column)
         m_columnNames << record.fieldName(column);
@@ -195,7 +195,7 @@ void ResultSet::beginStretch()
     m_readerLookedFor = false;
     try {
         m_snapshot = std::make_unique<ReadSnapshot>(m_connection);
-        QSqlQuery columns = m_connection.select(pageStatement(m_statement, 0, 0));
+        QSqlQuery columns = m_connection.select(m_connection.dialect().pageStatement(m_statement, 0, 0));
         const QSqlRecord record = columns.record();
         columns.finish();
         m_columnNames.clear();
@@ -280,7 +280,7 @@ std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
 // columns changed meanwhile, the page begins a new stretch.
 std::vector<ResultRow> ResultSet::pageRows(qint64 start, int count)
 {
-    QSqlQuery query = m_connection.select(pageStatement(m_statement, start, count));
+    QSqlQuery query = m_connection.select(m_connection.dialect().pageStatement(m_statement, start, count));
     const QSqlRecord record = query.record();
     QStringList columns;
     for (int column = 0; column < record.count(); ++column)

@@ -75,7 +75,9 @@ public:
     // Every row left in `query`, `columns` values each; throws DbError when
     // a row fails.
     static std::vector<ResultRow> readRows(const Connection &connection, QSqlQuery &query, int columns);
-    // `statement` as a page of `count` rows from row `start`: the engine itself skips to the page.
+    // `statement` as a page of `count` rows from row `start`: the engine itself
+    // skips to the page. The LIMIT/OFFSET form; a dialect may spell it otherwise
+    // (Dialect::pageStatement), and the result reads its pages so.
     static QString pageStatement(const QString &statement, qint64 start, int count);
 
     // Rows worth reading in one statement: where a page is found by its

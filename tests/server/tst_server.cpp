@@ -294,6 +294,10 @@ void ServerTest::windowCreatesShowsAndDropsATable_data()
     QTest::newRow("mariadb") << QStringLiteral("mariadb") << sqliteStudents << sqliteTable << true;
     QTest::newRow("odbc-mariadb") << QStringLiteral("odbc-mariadb") << sqliteStudents << sqliteTable << true;
     QTest::newRow("odbc-sqlite") << QStringLiteral("odbc-sqlite") << sqliteStudents << sqliteTable << false;
+    // Firebird folds unquoted names to upper case.
+    const QStringList firebirdStudents{"SNO", "SNAME", "DEPT", "YEAR", "PHONE"};
+    const QStringList firebirdTable{"SNO", "SNAME", "GRADE", "MIDTERM", "FINAL", "ATTENDANCE"};
+    QTest::newRow("firebird") << QStringLiteral("firebird") << firebirdStudents << firebirdTable << true;
 }
 
 void ServerTest::windowCreatesShowsAndDropsATable()

@@ -2,6 +2,7 @@
 
 #include "AliasConfig.h"
 #include "ConnectionRegistry.h"
+#include "FirebirdScratchDatabase.h"
 #include "MariaDbTestServer.h"
 #include "PgTestServer.h"
 #include "ServerScratchDatabase.h"
@@ -36,7 +37,7 @@ bool onPostgreSqlKind(const QString &kind)
 
 QString AliasDatabase::unavailableReason(const QString &kind)
 {
-    if (kind == QLatin1String("sqlite"))
+    if (kind == QLatin1String("sqlite") || kind == QLatin1String("firebird"))
         return {};
     if (kind == QLatin1String("odbc-sqlite"))
         return qEnvironmentVariableIsSet("ODBCSYSINI")
@@ -72,6 +73,10 @@ AliasDatabase::AliasDatabase(const QString &kind, const QString &options, int po
         makeSqliteFile(options);
         return;
     }
+    if (kind == QLatin1String("firebird")) {
+        makeFirebirdFile(options);
+        return;
+    }
     if (onMariaDbKind(kind))
         m_server = &MariaDbTestServer::ofThisRun();
     else
@@ -97,6 +102,15 @@ void AliasDatabase::makeSqliteFile(const QString &options)
                               .arg(file->databasePath(), optionsLine(options)));
     else if (file->isValid() && !options.isEmpty())
         file->writeConfig(QStringLiteral("[haksa]\ndriver = sqlite\ndatabase = haksa.db\n") + optionsLine(options));
+    m_scratch = std::move(file);
+}
+
+void AliasDatabase::makeFirebirdFile(const QString &options)
+{
+    auto file = std::make_unique<FirebirdScratchDatabase>();
+    m_configPath = file->configPath();
+    if (file->isValid() && !options.isEmpty())
+        file->writeConfig(QStringLiteral("[haksa]\ndriver = firebird\ndatabase = haksa.fdb\n") + optionsLine(options));
     m_scratch = std::move(file);
 }
 
