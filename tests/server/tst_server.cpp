@@ -298,6 +298,7 @@ void ServerTest::windowCreatesShowsAndDropsATable_data()
     const QStringList firebirdStudents{"SNO", "SNAME", "DEPT", "YEAR", "PHONE"};
     const QStringList firebirdTable{"SNO", "SNAME", "GRADE", "MIDTERM", "FINAL", "ATTENDANCE"};
     QTest::newRow("firebird") << QStringLiteral("firebird") << firebirdStudents << firebirdTable << true;
+    QTest::newRow("firebird-server") << QStringLiteral("firebird-server") << firebirdStudents << firebirdTable << true;
 }
 
 void ServerTest::windowCreatesShowsAndDropsATable()
@@ -667,7 +668,7 @@ void ServerTest::optionFilePasswordIsTakenUnlessOthersMayChangeIt()
 // characters on the way through the driver and back.
 void ServerTest::koreanNameKeepsItsCharactersAndLosesItsBlanks_data()
 {
-    addDriverRows(allEnginePaths());
+    addDriverRows(allEnginePaths() << QStringLiteral("firebird") << QStringLiteral("firebird-server"));
 }
 
 void ServerTest::koreanNameKeepsItsCharactersAndLosesItsBlanks()
@@ -700,7 +701,7 @@ void ServerTest::koreanNameKeepsItsCharactersAndLosesItsBlanks()
 // table on every engine path, and an error about one is read to its end.
 void ServerTest::hostileNameNamesExactlyOneTable_data()
 {
-    addDriverRows(allEnginePaths());
+    addDriverRows(allEnginePaths() << QStringLiteral("firebird") << QStringLiteral("firebird-server"));
 }
 
 void ServerTest::hostileNameNamesExactlyOneTable()

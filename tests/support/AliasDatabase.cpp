@@ -3,6 +3,7 @@
 #include "AliasConfig.h"
 #include "ConnectionRegistry.h"
 #include "FirebirdScratchDatabase.h"
+#include "FirebirdTestServer.h"
 #include "MariaDbTestServer.h"
 #include "PgTestServer.h"
 #include "ServerScratchDatabase.h"
@@ -39,6 +40,8 @@ QString AliasDatabase::unavailableReason(const QString &kind)
 {
     if (kind == QLatin1String("sqlite") || kind == QLatin1String("firebird"))
         return {};
+    if (kind == QLatin1String("firebird-server"))
+        return FirebirdTestServer::ofThisRun().unavailableReason();
     if (kind == QLatin1String("odbc-sqlite"))
         return qEnvironmentVariableIsSet("ODBCSYSINI")
             ? QString()
@@ -73,7 +76,9 @@ AliasDatabase::AliasDatabase(const QString &kind, const QString &options, int po
         makeSqliteFile(options);
         return;
     }
-    if (kind == QLatin1String("firebird")) {
+    if (kind.startsWith(QLatin1String("firebird"))) {
+        if (kind == QLatin1String("firebird-server"))
+            m_server = &FirebirdTestServer::ofThisRun();
         makeFirebirdFile(options);
         return;
     }
@@ -107,10 +112,10 @@ void AliasDatabase::makeSqliteFile(const QString &options)
 
 void AliasDatabase::makeFirebirdFile(const QString &options)
 {
-    auto file = std::make_unique<FirebirdScratchDatabase>();
+    auto file = std::make_unique<FirebirdScratchDatabase>(static_cast<const FirebirdTestServer *>(m_server));
     m_configPath = file->configPath();
     if (file->isValid() && !options.isEmpty())
-        file->writeConfig(QStringLiteral("[haksa]\ndriver = firebird\ndatabase = haksa.fdb\n") + optionsLine(options));
+        addAliasKey(QStringLiteral("options"), QStringLiteral("\"%1\"").arg(options));
     m_scratch = std::move(file);
 }
 

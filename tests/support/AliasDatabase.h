@@ -19,6 +19,7 @@ class TestServer;
 //   odbc-mariadb      the same through the run's MariaDB ODBC data source
 //   odbc-sqlite       a scratch file through the SQLite ODBC driver
 //   firebird          a scratch Firebird file through the embedded engine
+//   firebird-server   a scratch Firebird file on the Firebird test server, over TCP
 // The alias names the test user but never a password, so the engine asks its
 // login prompt for one. The engine reads this alias while the object lives.
 class AliasDatabase

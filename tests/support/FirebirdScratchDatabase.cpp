@@ -4,9 +4,12 @@
 #include "Client.h"
 #include "ConnectionRegistry.h"
 #include "EngineTable.h"
+#include "FirebirdTestServer.h"
 #include "SourceTree.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QUuid>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -18,9 +21,17 @@ QByteArray readDemoFile(const QString &name)
 }
 } // namespace
 
-FirebirdScratchDatabase::FirebirdScratchDatabase()
+FirebirdScratchDatabase::FirebirdScratchDatabase(const FirebirdTestServer *server)
+    : m_server(server)
+    , m_databasePath(server ? server->databaseFolder() + QStringLiteral("/haksa-")
+                             + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".fdb")
+                            : m_folder.filePath(QStringLiteral("haksa.fdb")))
 {
     ConnectionRegistry::shutDown();
+    if (m_server) {
+        makeOnServer();
+        return;
+    }
     const QByteArray script = readDemoFile(QStringLiteral("schema.sql")) + "\n" + readDemoFile(QStringLiteral("data.sql"));
     QString failure;
     if (EngineTable::clientFor(QStringLiteral("firebird"))->createDatabaseFile(databasePath(), script, &failure))
@@ -34,6 +45,31 @@ FirebirdScratchDatabase::~FirebirdScratchDatabase()
 {
     ConnectionRegistry::shutDown();
     AliasConfig::setConfigFileOverride(QString());
+    if (m_server)
+        QFile::remove(m_databasePath); // the server closed it with the last attachment
+}
+
+// The test user's password goes to isql-fb on its input, never on a command line.
+void FirebirdScratchDatabase::makeOnServer()
+{
+    const QString target = QStringLiteral("%1/%2:%3").arg(m_server->hostAddress(), QString::number(m_server->port()),
+                                                          m_databasePath);
+    QByteArray script = QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' DEFAULT CHARACTER SET UTF8;\n")
+                            .arg(target, m_server->user(), m_server->password())
+                            .toUtf8();
+    script += readDemoFile(QStringLiteral("schema.sql")) + "\n" + readDemoFile(QStringLiteral("data.sql"));
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
+                                           QStringLiteral("UTF8")});
+    isql.write(script);
+    isql.closeWriteChannel();
+    if (isql.waitForFinished(60000) && isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0)
+        setMade();
+    else
+        setError(QStringLiteral("the Firebird demo database could not be made on the server: ")
+                 + QString::fromUtf8(isql.readAllStandardError()));
+    writeConfig(QStringLiteral("[haksa]\ndriver = firebird\ndatabase = %1\nhost = %2\nport = %3\nuser = %4\n")
+                    .arg(m_databasePath, m_server->hostAddress(), QString::number(m_server->port()), m_server->user()));
 }
 
 void FirebirdScratchDatabase::writeConfig(const QString &iniText) const
@@ -99,5 +135,11 @@ NativeConnection FirebirdScratchDatabase::nativeConnection() const
     connection.driver = QStringLiteral("QIBASE");
     connection.database = databasePath();
     connection.options = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
+    if (m_server) {
+        connection.host = m_server->hostAddress();
+        connection.port = m_server->port();
+        connection.user = m_server->user();
+        connection.password = m_server->password();
+    }
     return connection;
 }

@@ -56,7 +56,7 @@ bool FirebirdClient::databaseIsFileBesideConfig(const AliasSettings &settings) c
 void FirebirdClient::prepareLogin(QSqlDatabase &db, const AliasSettings &settings, const QString &database) const
 {
     if (settings.host.isEmpty() && !QFileInfo(database).isFile())
-        throw DbError(tr("the database file %1 does not exist").arg(database), settings.name);
+        throw DbError(tr("database file %1 does not exist").arg(database), settings.name);
     Client::prepareLogin(db, settings, database);
     // Names and rows in Hangul: the attachment's character set is UTF-8 unless the alias says.
     if (!settings.options.contains(QLatin1String("ISC_DPB_LC_CTYPE"), Qt::CaseInsensitive))
