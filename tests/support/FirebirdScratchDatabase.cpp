@@ -14,6 +14,22 @@
 #include <QSqlQuery>
 
 namespace {
+// The scratch file writes without waiting for the disk (gfix -write async):
+// a test's many small transactions would otherwise each wait for it. The
+// password, if any, goes to gfix in its environment.
+bool writeWithoutWaiting(const QString &target, const QString &user, const QString &password)
+{
+    QProcess gfix;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!user.isEmpty()) {
+        environment.insert(QStringLiteral("ISC_USER"), user);
+        environment.insert(QStringLiteral("ISC_PASSWORD"), password);
+    }
+    gfix.setProcessEnvironment(environment);
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), target});
+    return gfix.waitForFinished(60000) && gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0;
+}
+
 QByteArray readDemoFile(const QString &name)
 {
     QFile file(SourceTree::root() + QStringLiteral("/demo/firebird/") + name);
@@ -34,10 +50,12 @@ FirebirdScratchDatabase::FirebirdScratchDatabase(const FirebirdTestServer *serve
     }
     const QByteArray script = readDemoFile(QStringLiteral("schema.sql")) + "\n" + readDemoFile(QStringLiteral("data.sql"));
     QString failure;
-    if (EngineTable::clientFor(QStringLiteral("firebird"))->createDatabaseFile(databasePath(), script, &failure))
-        setMade();
-    else
+    if (!EngineTable::clientFor(QStringLiteral("firebird"))->createDatabaseFile(databasePath(), script, &failure))
         setError(QStringLiteral("the Firebird demo database could not be made: ") + failure);
+    else if (!writeWithoutWaiting(databasePath(), {}, {}))
+        setError(QStringLiteral("gfix -write async failed on the Firebird demo database"));
+    else
+        setMade();
     writeConfig(QStringLiteral("[haksa]\ndriver = firebird\ndatabase = haksa.fdb\n"));
 }
 
@@ -63,7 +81,8 @@ void FirebirdScratchDatabase::makeOnServer()
                                            QStringLiteral("UTF8")});
     isql.write(script);
     isql.closeWriteChannel();
-    if (isql.waitForFinished(60000) && isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0)
+    if (isql.waitForFinished(60000) && isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0
+        && writeWithoutWaiting(target, m_server->user(), m_server->password()))
         setMade();
     else
         setError(QStringLiteral("the Firebird demo database could not be made on the server: ")
