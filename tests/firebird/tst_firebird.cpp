@@ -15,6 +15,7 @@
 #include "TSpeedButton.h"
 #include "Unit1.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -84,6 +85,8 @@ private slots:
     void deleteGivesUpOnAHeldTable();
     void idleGridHoldsNoTransaction_data();
     void idleGridHoldsNoTransaction();
+    void passwordFromTheEnvironmentOrTheDialog();
+    void serverSessionNamesTheProgram();
 
 private:
     static void addKindRows();
@@ -306,6 +309,51 @@ void FirebirdTest::idleGridHoldsNoTransaction()
     form->Query1->Last();
     QVERIFY(form->Query1->Eof());
     QTRY_COMPARE_WITH_TIMEOUT(othersTransactions(db), qint64(0), 30000);
+}
+
+// On a server the password comes from ISC_PASSWORD, as for Firebird's own
+// tools, or else from the login dialog; a wrong one in ISC_PASSWORD brings
+// the dialog with the server's refusal.
+void FirebirdTest::passwordFromTheEnvironmentOrTheDialog()
+{
+    OPEN_SERVER_CASE(db, QStringLiteral("firebird-server"));
+    const QByteArray before = qgetenv("ISC_PASSWORD");
+    const auto restore = qScopeGuard([&] {
+        if (before.isNull())
+            qunsetenv("ISC_PASSWORD");
+        else
+            qputenv("ISC_PASSWORD", before);
+    });
+    qputenv("ISC_PASSWORD", db.password().toUtf8());
+    {
+        const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
+        QVERIFY(form);
+        QVERIFY(form->Query1->Active());
+        QCOMPARE(db.loginPrompts().size(), 0);
+    }
+    ConnectionRegistry::shutDown();
+    qputenv("ISC_PASSWORD", "not the password");
+    db.answerLogin({db.password()});
+    {
+        const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
+        QVERIFY(form);
+        QVERIFY(form->Query1->Active());
+        QCOMPARE(db.loginPrompts().size(), 1);
+    }
+}
+
+// A server's administrator sees which program a session belongs to: the
+// client library names the process (MON$REMOTE_PROCESS).
+void FirebirdTest::serverSessionNamesTheProgram()
+{
+    OPEN_SERVER_CASE(db, QStringLiteral("firebird-server"));
+    const std::unique_ptr<Tfrmtblcreate> form = db.startWindow();
+    QVERIFY(form);
+    const QString program = QCoreApplication::applicationFilePath();
+    QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                     "CURRENT_CONNECTION AND MON$REMOTE_PROCESS = '%1'")
+                          .arg(program)),
+             qint64(1));
 }
 
 // The tests run inside the program's application object, as the window does.
