@@ -24,7 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # see; Hangul needs a font that has it, and Qt's own texts their translations.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6sql6-sqlite, libqt6sql6-psql, libqt6sql6-odbc, libqt6sql6-mysql, qt6-qpa-plugins, qt6-translations-l10n, fonts-nanum | fonts-noto-cjk")
+  "libqt6sql6-sqlite, libqt6sql6-psql, libqt6sql6-odbc, libqt6sql6-mysql, libqt6sql6-ibase, qt6-qpa-plugins, qt6-translations-l10n, fonts-nanum | fonts-noto-cjk")
 # Typing Hangul needs an input method.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ibus-hangul | fcitx5-hangul")
 # fcitx5 reaches Qt 6 programs through its Qt 6 front end.
