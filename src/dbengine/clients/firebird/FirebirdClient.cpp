@@ -31,10 +31,9 @@ isc_db_handle attachmentOf(QSqlDatabase &db)
     return *static_cast<const isc_db_handle *>(handle.constData());
 }
 
-QString userOf(const AliasSettings &settings)
-{
-    return settings.user.isEmpty() ? qEnvironmentVariable("ISC_USER") : settings.user;
-}
+// Qt's driver passes on the SQLCODE of a failure: -902 stands for a lost or
+// refused attachment, after which the connection is made anew.
+const QString lostAttachmentSqlCode = QStringLiteral("-902");
 } // namespace
 
 QString FirebirdClient::qtDriver() const
@@ -71,13 +70,15 @@ QString FirebirdClient::storedPassword() const
     return qEnvironmentVariable("ISC_PASSWORD");
 }
 
-Client::LoginAttempt FirebirdClient::logIn(QSqlDatabase &db, const AliasSettings &settings, const QString &,
+// As the alias's (or the login dialog's) user, else ISC_USER as for Firebird's
+// own tools; on the embedded engine the user's rights apply, no password.
+Client::LoginAttempt FirebirdClient::logIn(QSqlDatabase &db, const AliasSettings &settings, const QString &user,
                                            const QString &password)
 {
     m_lost = false;
     m_lockTimeoutSeconds = settings.lockTimeoutSeconds > 0 ? settings.lockTimeoutSeconds
                                                            : FirebirdDialect().defaultLockTimeoutMs() / 1000;
-    if (db.open(userOf(settings), password))
+    if (db.open(user.isEmpty() ? qEnvironmentVariable("ISC_USER") : user, password))
         return {};
     const DriverError error = errorOf(db.lastError());
     const bool refused = FirebirdDialect().meansPasswordRefused(error);
@@ -117,6 +118,8 @@ std::optional<DriverError> FirebirdClient::execute(QSqlDatabase &db, const QStri
 
 void FirebirdClient::statementFailed(const DriverError &error)
 {
+    if (error.nativeCode == lostAttachmentSqlCode)
+        m_lost = true;
     for (const ISC_STATUS code : lostAttachmentCodes)
         if (error.nativeCode == QString::number(code))
             m_lost = true;
