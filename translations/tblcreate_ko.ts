@@ -88,6 +88,10 @@
         <source>this driver keeps no database in a file of its own</source>
         <translation>이 드라이버는 데이터베이스를 자기 파일에 두지 않습니다</translation>
     </message>
+    <message>
+        <source>alias '%1' names several ports; this driver takes one, or each host's own in host as host:port</source>
+        <translation>별칭 '%1'에 포트가 여러 개 있습니다. 이 드라이버는 포트를 하나만 받거나, 호스트마다 host에 host:port로 받습니다</translation>
+    </message>
 </context>
 <context>
     <name>Connection</name>
@@ -152,6 +156,18 @@
     <message>
         <source>the name "%1" holds the character %2, which this database's driver cannot pass on</source>
         <translation>이름 "%1"에 문자 %2이(가) 있습니다. 이 데이터베이스의 드라이버는 그 문자를 그대로 넘기지 못합니다</translation>
+    </message>
+    <message>
+        <source>No server of alias '%1' could take the command: each is down, cannot be reached or takes no change.</source>
+        <translation>별칭 '%1'의 어느 서버도 명령을 받을 수 없었습니다. 서버가 꺼져 있거나, 연결할 수 없거나, 변경을 받지 않습니다.</translation>
+    </message>
+    <message>
+        <source>The server takes this login only over an encrypted (TLS) connection, and this one was not encrypted.</source>
+        <translation>서버가 이 로그인을 암호화된(TLS) 연결로만 받는데, 이 연결은 암호화되지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>The server is read-only (a standby): it takes no change.</source>
+        <translation>서버가 읽기 전용(대기 서버)이어서 변경을 받지 않습니다.</translation>
     </message>
 </context>
 <context>
@@ -310,6 +326,17 @@
     </message>
 </context>
 <context>
+    <name>EngineTable</name>
+    <message>
+        <source>%1 does not exist</source>
+        <translation>%1이(가) 없습니다</translation>
+    </message>
+    <message>
+        <source>the engine for the driver '%1' is not installed; the package %2 brings it (%3)</source>
+        <translation>드라이버 '%1'의 엔진이 설치되어 있지 않습니다. %2 패키지를 설치하십시오 (%3)</translation>
+    </message>
+</context>
+<context>
     <name>FirebirdClient</name>
     <message>
         <source>database file %1 does not exist</source>
@@ -329,6 +356,13 @@
     <message>
         <source>the server's count of the table's blocks did not come back whole</source>
         <translation>서버가 테이블 블록마다 센 행의 수를 온전히 돌려주지 않았습니다</translation>
+    </message>
+</context>
+<context>
+    <name>MariaDbClient</name>
+    <message>
+        <source>The database cluster refused the statement: its servers may not replicate it as the cluster&apos;s rules (wsrep_mode) stand, for example a table without a primary key.</source>
+        <translation>데이터베이스 클러스터가 이 명령을 거부했습니다: 클러스터의 규칙(wsrep_mode)으로는 서버들이 이 명령을 복제할 수 없습니다. 예를 들어 기본 키가 없는 테이블이 그렇습니다.</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,5 @@
 #include "DisplayFailureExit.h"
+#include "IconAfterFirstPaint.h"
 #include "ProgramIcon.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -10,7 +11,7 @@ int main(int argc, char *argv[])
     std::optional<DisplayFailureExit> noDisplay(std::in_place, argv[0]);
     TApplication Application(argc, argv);
     noDisplay.reset();
-    Application.setWindowIcon(ProgramIcon::load());
+    const IconAfterFirstPaint icon(Application);
     Application.setDesktopFileName(ProgramIcon::desktopFileName());
     Application.Initialize();
     if (!Application.CreateForm(frmtblcreate))

@@ -1,6 +1,7 @@
 #include "GridCopy.h"
 
 #include "ClipboardTable.h"
+#include "GridRowWalk.h"
 #include "ErrorText.h"
 #include "TDBGridModel.h"
 #include "TMessageBox.h"
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMimeData>
-#include <QProgressDialog>
 
 namespace {
 QStringList shownCells(const ResultRow &row, const QList<int> &columns)
@@ -49,25 +49,15 @@ bool GridCopy::copy(qint64 first, qint64 last, const QList<int> &columns, const 
     ClipboardTable table;
     if (!titles.isEmpty())
         table.addTitles(titles);
-    QProgressDialog progress(QStringLiteral("행을 복사하는 중…"), QStringLiteral("취소"), 0, int(rows),
-                             m_owner ? m_owner->window() : nullptr);
-    progress.setWindowTitle(ErrorText::Title());
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(int(m_settings.progressDelay.count()));
-    progress.setAutoReset(false); // a cancel during the last part still counts
-    progress.setValue(0);
-    for (qint64 done = 0; done < rows;) {
-        const int wanted = int(qMin<qint64>(m_settings.rowsPerRead, rows - done));
-        const std::vector<ResultRow> part = m_dataSet->ReadRows(first + done, wanted);
+    GridRowWalk walk(*m_dataSet, m_owner, QStringLiteral("행을 복사하는 중…"),
+                     {m_settings.rowsPerRead, m_settings.progressDelay, false});
+    const auto outcome = walk.walk(first, last, [&](const std::vector<ResultRow> &part) {
         for (const ResultRow &row : part)
             table.addRow(shownCells(row, columns));
-        done += wanted;
-        progress.setValue(int(done)); // paints the window once the box shows
-        if (progress.wasCanceled() || !m_dataSet || !m_dataSet->Active())
-            return false;
-        if (int(part.size()) < wanted) // others removed rows since they were selected
-            break;
-    }
+        return true;
+    });
+    if (outcome != GridRowWalk::Outcome::Complete)
+        return false;
     QGuiApplication::clipboard()->setMimeData(table.takeMimeData().release());
     return true;
 }

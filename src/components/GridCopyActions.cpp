@@ -31,7 +31,23 @@ GridCopyActions::GridCopyActions(QTableView *view, const TDBGridModel *model, Gr
     connect(m_selectAll, &QAction::triggered, this, &GridCopyActions::selectAll);
     openMenuOn(m_view);
     openMenuOn(m_view->verticalHeader());
+    openMenuByShiftF10();
     updateEnabled();
+}
+
+// The Menu key reaches the view as a context menu event; Shift+F10, the
+// other key for it, only as a key.
+void GridCopyActions::openMenuByShiftF10()
+{
+    auto *key = new QAction(this);
+    key->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    key->setShortcutContext(Qt::WidgetShortcut);
+    m_view->addAction(key);
+    connect(key, &QAction::triggered, this, [this] {
+        const QRect cell = m_view->visualRect(m_view->currentIndex());
+        const QPoint place = cell.isValid() ? cell.center() : QPoint(0, 0);
+        m_menu->popup(m_view->viewport()->mapToGlobal(place));
+    });
 }
 
 // An entry of the menu whose shortcut works wherever the view has the focus.

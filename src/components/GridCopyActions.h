@@ -19,8 +19,9 @@ class TQuery;
 // titles, 모두 선택 (Ctrl+A) selects every row, asking the engine how many
 // there are when that is not known yet. The shortcuts work wherever the
 // grid's view has the focus; the menu opens on the cells and on the row
-// indicator. Only a result with rows has anything to select or copy, so the
-// actions are off otherwise. Nothing is ever pasted into the grid.
+// indicator, and by the Menu key and Shift+F10. Only a result with rows has
+// anything to select or copy, so the actions are off otherwise. Nothing is
+// ever pasted into the grid.
 class GridCopyActions : public QObject
 {
     Q_OBJECT
@@ -34,6 +35,9 @@ public:
     // On while the result has rows, off otherwise.
     void updateEnabled();
 
+    // The grid's context menu, for the grid's other actions to join.
+    QMenu *menu() const { return m_menu; }
+
 signals:
     // The rows to copy could not be read from the engine.
     void readFailed(const QString &message);
@@ -41,6 +45,7 @@ signals:
 private:
     QAction *addAction(const QString &text);
     void openMenuOn(QAbstractScrollArea *area);
+    void openMenuByShiftF10();
     void copySelection(bool withTitles);
     void selectAll();
 

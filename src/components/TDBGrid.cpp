@@ -1,6 +1,7 @@
 #include "TDBGrid.h"
 
 #include "GridCopyActions.h"
+#include "GridExportActions.h"
 #include "GridDataSetFollower.h"
 #include "GridKeyboard.h"
 #include "GridMouse.h"
@@ -48,6 +49,10 @@ void TDBGrid::createParts()
     m_copyActions = std::make_unique<GridCopyActions>(m_view, m_model, *m_selection, dataSetNow, this);
     // A copy that cannot read its rows finds the result gone, as a cell does.
     connect(m_copyActions.get(), &GridCopyActions::readFailed, m_follower.get(), &GridDataSetFollower::readFailed);
+    m_exportActions = std::make_unique<GridExportActions>(m_view, m_model, *m_selection, dataSetNow, this,
+                                                          m_copyActions->menu());
+    connect(m_exportActions.get(), &GridExportActions::readFailed, m_follower.get(),
+            &GridDataSetFollower::readFailed);
 }
 
 // The row indicator takes its colours from the palette: drawn again when it changes.
@@ -103,12 +108,14 @@ int TDBGrid::fullyVisibleRows() const
 void TDBGrid::resultChanged()
 {
     m_copyActions->updateEnabled();
+    m_exportActions->updateEnabled();
     m_follower->resultChanged();
 }
 
 void TDBGrid::knownRowsChanged()
 {
     m_copyActions->updateEnabled();
+    m_exportActions->updateEnabled();
     m_follower->knownRowsChanged();
 }
 

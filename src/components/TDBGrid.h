@@ -6,6 +6,7 @@
 
 class GridCopyActions;
 class GridDataSetFollower;
+class GridExportActions;
 class GridKeyboard;
 class GridMouse;
 class GridSelectionController;
@@ -36,14 +37,16 @@ class TQuery;
 // selection is kept in result rows (see GridSelection), so it reaches past
 // the rows on show. Ctrl+C and the context menu (복사, 머리글 포함 복사,
 // 모두 선택) copy the selection as the cells show it (see GridCopy); nothing
-// is ever pasted into the grid.
+// is ever pasted into the grid. Ctrl+S and Ctrl+P, and the menu's 파일로
+// 저장… and 인쇄…, save the selection or the whole result to a file and
+// print it (see GridExportActions).
 //
 // The grid holds its parts, one job each. GridView is the view inside it.
 // GridDataSetFollower keeps the view in step with the dataset and makes the
 // moves of the current cell (GridCellMoves). GridKeyboard and GridMouse
 // choose those moves from keys and clicks. GridSelectionController keeps the
 // selection and paints it. GridCopyActions holds the copy actions and the
-// context menu.
+// context menu, GridExportActions the save and print actions in that menu.
 class TDBGrid : public QFrame
 {
     Q_OBJECT
@@ -91,4 +94,5 @@ private:
     std::unique_ptr<GridKeyboard> m_keyboard;
     std::unique_ptr<GridMouse> m_mouse;
     std::unique_ptr<GridCopyActions> m_copyActions;
+    std::unique_ptr<GridExportActions> m_exportActions;
 };

@@ -210,6 +210,11 @@ std::vector<ResultRow> TQuery::ReadRows(qint64 start, int count)
     return m_result->rows(start, count);
 }
 
+quint64 TQuery::ReadingStretch() const
+{
+    return m_result ? m_result->stretch() : 0;
+}
+
 void TQuery::FetchRowsUpTo(qint64 row)
 {
     if (Active())

@@ -105,6 +105,9 @@ public:
     // kept for the rows on show as they are. Fewer rows past the end; none
     // when closed. Throws DbError.
     std::vector<ResultRow> ReadRows(qint64 start, int count);
+    // The stretch of reading (see ResultSet::stretch) the last read came
+    // from; a walk over ReadRows that sees it change has rows of two states.
+    quint64 ReadingStretch() const;
 
     // The rows a view shows: when one of them needs a page read, the other
     // pages they need come along in the same read (one statement, not one

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace {
 const char configEnvironmentVariable[] = "DBENGINE_CONFIG";
@@ -24,13 +25,47 @@ QString &configOverride()
     return path;
 }
 
-// QSettings reads "a, b" as a list; connect options are ';'-separated for the drivers.
+// QSettings' INI reader turns an unquoted value with commas ("a,b", as a
+// host or port list is written) into a list; such a value is read back as
+// the user wrote it, with its commas.
 QString readText(const QSettings &settings, const QString &key)
 {
     const QVariant value = settings.value(key);
     if (value.userType() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(';')).trimmed();
+        return value.toStringList().join(QLatin1Char(',')).trimmed();
     return value.toString().trimmed();
+}
+
+// Connect options are ';'-separated for the drivers, and ';' starts a comment
+// in the file, so an unquoted "a=1, b=2" means two options; a piece without
+// '=' belongs to the value before it ("port=5432,5433").
+QString readOptions(const QSettings &settings, const QString &key)
+{
+    const QVariant value = settings.value(key);
+    if (value.userType() != QMetaType::QStringList)
+        return value.toString().trimmed();
+    QString options;
+    for (const QString &piece : value.toStringList()) {
+        if (options.isEmpty())
+            options = piece;
+        else
+            options += (piece.contains(QLatin1Char('=')) ? QLatin1Char(';') : QLatin1Char(',')) + piece;
+    }
+    return options.trimmed();
+}
+
+// "5432" or "5432,5433"; nothing when a piece is no port.
+std::optional<QList<int>> portsOf(const QString &text)
+{
+    QList<int> ports;
+    for (const QString &piece : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int port = piece.trimmed().toInt(&ok);
+        if (!ok || port <= 0 || port > 65535)
+            return std::nullopt;
+        ports << port;
+    }
+    return ports;
 }
 } // namespace
 
@@ -136,7 +171,7 @@ AliasSettings AliasConfig::lookup(const QString &alias)
     result.database = readText(settings, QStringLiteral("database"));
     result.host = readText(settings, QStringLiteral("host"));
     result.user = readText(settings, QStringLiteral("user"));
-    result.options = readText(settings, QStringLiteral("options"));
+    result.options = readOptions(settings, QStringLiteral("options"));
     const QString port = readText(settings, QStringLiteral("port"));
     const QString lockTimeout = readText(settings, QStringLiteral("lock_timeout"));
     settings.endGroup();
@@ -149,10 +184,12 @@ AliasSettings AliasConfig::lookup(const QString &alias)
     if (result.database.isEmpty())
         throw DbError(tr("alias '%1' names no database").arg(alias), alias);
     if (!port.isEmpty()) {
-        bool ok = false;
-        result.port = port.toInt(&ok);
-        if (!ok || result.port <= 0 || result.port > 65535)
+        const std::optional<QList<int>> ports = portsOf(port);
+        if (!ports)
             throw DbError(tr("alias '%1' has an invalid port '%2'").arg(alias, port), alias);
+        result.ports = *ports;
+        if (result.ports.size() == 1)
+            result.port = result.ports.first();
     }
     if (!lockTimeout.isEmpty()) {
         bool ok = false;
@@ -162,8 +199,8 @@ AliasSettings AliasConfig::lookup(const QString &alias)
                               .arg(alias, lockTimeout, QString::number(maxLockTimeoutSeconds)),
                           alias);
     }
-    const std::unique_ptr<Client> client = EngineTable::clientFor(result.driver);
-    if (client && client->databaseIsFileBesideConfig(result) && QDir::isRelativePath(result.database))
-        result.database = QFileInfo(result.configFile).absoluteDir().absoluteFilePath(result.database);
+    // What `database` names (a file beside this one, a database on a server) is the engine's to read.
+    if (const std::unique_ptr<Client> client = EngineTable::clientFor(result.driver, alias))
+        result.database = client->resolvedDatabase(result, QFileInfo(result.configFile).absolutePath());
     return result;
 }

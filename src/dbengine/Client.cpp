@@ -2,7 +2,6 @@
 
 #include "DbError.h"
 #include "Dialect.h"
-#include "EngineTable.h"
 #include "PeerQuery.h"
 
 #include <QCoreApplication>
@@ -12,16 +11,16 @@
 
 Client::~Client() = default;
 
+QString Client::resolvedDatabase(const AliasSettings &settings, const QString &) const
+{
+    return settings.database;
+}
+
 std::unique_ptr<Dialect> Client::dialectOf(QSqlDatabase &) const
 {
     if (std::unique_ptr<Dialect> dialect = nativeDialect())
         return dialect;
     return std::make_unique<Dialect>();
-}
-
-bool Client::databaseIsFileBesideConfig(const AliasSettings &settings) const
-{
-    return settings.driver == EngineTable::embeddedDriver();
 }
 
 void Client::openWithoutLogin(QSqlDatabase &, const AliasSettings &settings, int)
@@ -32,6 +31,11 @@ void Client::openWithoutLogin(QSqlDatabase &, const AliasSettings &settings, int
 void Client::prepareLogin(QSqlDatabase &db, const AliasSettings &settings, const QString &database) const
 {
     db.setDatabaseName(database);
+    if (settings.ports.size() > 1)
+        throw DbError(QCoreApplication::translate("Client", "alias '%1' names several ports; this driver takes "
+                                                            "one, or each host's own in host as host:port")
+                          .arg(settings.name),
+                      settings.name);
     db.setHostName(settings.host);
     if (settings.port > 0)
         db.setPort(settings.port);
@@ -83,6 +87,18 @@ std::optional<DriverError> Client::execute(QSqlDatabase &db, const QString &stat
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (query.exec(statement))
+        return std::nullopt;
+    const DriverError failure = failureOf(query);
+    query.finish();
+    return failure;
+}
+
+std::optional<DriverError> Client::executeAfter(QSqlDatabase &db, const QString &settings, const QString &statement,
+                                               const std::function<void()> &)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (query.exec(settings + QStringLiteral("; ") + statement) && query.nextResult())
         return std::nullopt;
     const DriverError failure = failureOf(query);
     query.finish();

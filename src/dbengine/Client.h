@@ -39,9 +39,12 @@ public:
     // The dialect of the server behind the open connection `db`.
     virtual std::unique_ptr<Dialect> dialectOf(QSqlDatabase &db) const;
 
-    // Whether the alias's `database` names a file, taken relative to the
-    // configuration file's folder when it is relative (the embedded driver's).
-    virtual bool databaseIsFileBesideConfig(const AliasSettings &settings) const;
+    // The alias's `database` as the client opens it, read from the
+    // configuration file in `configFolder`: a file relative to that folder
+    // made absolute, a server's database name as it is (the default). The
+    // other settings tell which it is where the engine reaches both.
+    virtual QString resolvedDatabase(const AliasSettings &settings, const QString &configFolder) const;
+
     // An embedded database opens a file instead of logging in.
     virtual bool logsIn() const { return true; }
     // Opens `db` on the alias's file; throws DbError. (Clients that do not log in.)
@@ -58,6 +61,10 @@ public:
         std::optional<QString> failure; // none: logged in
         bool passwordWanted = false;    // the server wanted a (another) password
         bool passwordRefused = false;   // the server refused one that was given
+        // No server of the alias could take a session: down, unreachable,
+        // gone during the login, or read-only where the alias wants to write.
+        bool noServer = false;
+        bool tlsWanted = false;         // the server takes this login only over TLS, which it did not use
     };
     // One login as `user`, with `password` (empty: whatever the client library finds itself).
     virtual LoginAttempt logIn(QSqlDatabase &db, const AliasSettings &settings, const QString &user,
@@ -86,10 +93,23 @@ public:
     virtual void statementStarting() {}
     virtual void statementFailed(const DriverError &error) { Q_UNUSED(error); }
 
+    // Whether the client sends the dialect's transaction settings with every
+    // transaction, so that nothing the program needs lives in the session:
+    // it tells whether a transaction is open (inTransaction), `a; b` travels
+    // in one message as one transaction with each result read in turn, and
+    // it names the session when it connects.
+    virtual bool carriesTransactionSettings() const { return false; }
+
     // Runs a statement that returns no rows. Where the library allows, it
     // calls `progress` now and then while the statement runs. The failure, if any.
     virtual std::optional<DriverError> execute(QSqlDatabase &db, const QString &statement,
                                                const std::function<void()> &progress);
+
+    // The same, after `settings` (one statement), in one message and one
+    // transaction; the failure as the statement alone would report it.
+    // (Clients that carry transaction settings.)
+    virtual std::optional<DriverError> executeAfter(QSqlDatabase &db, const QString &settings,
+                                                    const QString &statement, const std::function<void()> &progress);
 
     // A second connection of the same login inside the snapshot named
     // `snapshot`, prepared with the session's `settings`, which answers

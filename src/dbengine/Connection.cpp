@@ -32,6 +32,29 @@ QString shownName(const QString &name)
     return name.size() > shownCharacters ? shown + QStringLiteral("…") : shown;
 }
 
+// Only a wanted or refused password is the user's to mend in the login
+// prompt; a login that failed otherwise says why in the engine's words first.
+QString loginFailureText(const Client::LoginAttempt &attempt, const QString &alias)
+{
+    QString sentence;
+    if (attempt.tlsWanted)
+        sentence = QCoreApplication::translate("Connection", "The server takes this login only over an encrypted "
+                                                             "(TLS) connection, and this one was not encrypted.");
+    else if (attempt.noServer)
+        sentence = QCoreApplication::translate("Connection", "No server of alias '%1' could take the command: each "
+                                                             "is down, cannot be reached or takes no change.")
+                       .arg(alias);
+    // On one line with the driver's first, where a reader of first lines
+    // (dbengine check) sees both.
+    return sentence.isEmpty() ? *attempt.failure : sentence + QLatin1Char(' ') + *attempt.failure;
+}
+
+// What a session is told of the program it serves.
+Dialect::Session sessionOf(int lockTimeoutMs)
+{
+    return {lockTimeoutMs, QCoreApplication::applicationName()};
+}
+
 // Marks a connection as running a statement for as long as it lives.
 class RunningStatement
 {
@@ -53,7 +76,7 @@ private:
 Connection::Connection(AliasSettings settings)
     : m_settings(std::move(settings))
     , m_connectionName(QStringLiteral("dbengine:") + m_settings.name)
-    , m_client(EngineTable::clientFor(m_settings.driver))
+    , m_client(EngineTable::clientFor(m_settings.driver, m_settings.name))
 {
     if (!m_client)
         throw DbError(tr("alias '%1' names an unknown driver '%2'").arg(m_settings.name, m_settings.driver),
@@ -90,7 +113,11 @@ void Connection::raise(const DriverError &error, const QString &statement) const
     QString text = m_client->explained(error);
     if (m_dialect && m_dialect->meansLockTimeout(error))
         text = lockTimeoutSentence() + QLatin1Char('\n') + text;
-    throw DbError(text, m_settings.name, statement);
+    else if (m_dialect && m_dialect->meansReadOnly(error))
+        text = tr("The server is read-only (a standby): it takes no change.") + QLatin1Char(' ') + text;
+    DbError failure(text, m_settings.name, statement);
+    failure.setSnapshotTakenAway(m_dialect && m_dialect->meansSnapshotTakenAway(error));
+    throw failure;
 }
 
 void Connection::raiseFailureOf(const QSqlQuery &query) const
@@ -131,6 +158,9 @@ void Connection::ensureOpen()
     else
         m_client->openWithoutLogin(db, m_settings, lockTimeoutMs());
     m_dialect = m_client->dialectOf(db);
+    m_transactionSettings = m_client->carriesTransactionSettings()
+        ? m_dialect->transactionSettings(sessionOf(lockTimeoutMs()))
+        : QString();
     prepareSession(db);
     boundDriverWaits(db);
     learnIdentifierLimit(db);
@@ -153,7 +183,7 @@ void Connection::logIn(QSqlDatabase &db, const QString &databaseText)
             return;
         const LoginPrompt &prompt = ConnectionRegistry::loginPrompt();
         if (!attempt.passwordWanted || !prompt || prompts == maxLoginPrompts)
-            throw DbError(*attempt.failure, m_settings.name);
+            throw DbError(loginFailureText(attempt, m_settings.name), m_settings.name);
         // A missing password is no news to the user; a refused one is.
         const QString reason = attempt.passwordRefused ? *attempt.failure : QString();
         if (!prompt(m_settings.name, reason, user, password)) {
@@ -163,10 +193,14 @@ void Connection::logIn(QSqlDatabase &db, const QString &databaseText)
     }
 }
 
+// A pooler in front of the server may give each transaction another server
+// session, and keeps a setting made in one for whoever comes next: where
+// every transaction carries what it needs, the session is left as it is.
 void Connection::prepareSession(QSqlDatabase &db)
 {
-    const Dialect::Session session{lockTimeoutMs(), QCoreApplication::applicationName()};
-    for (const QString &setting : m_dialect->sessionSettings(session)) {
+    if (!m_transactionSettings.isEmpty())
+        return;
+    for (const QString &setting : m_dialect->sessionSettings(sessionOf(lockTimeoutMs()))) {
         QSqlQuery query(db);
         if (!query.exec(setting)) {
             const DriverError error = m_client->failureOf(query);
@@ -330,8 +364,44 @@ void Connection::failed(const DriverError &error, const QString &statement)
     raise(error, statement);
 }
 
+// What a statement brings along outside a transaction; inside one, its
+// BEGIN brought it already.
+QString Connection::settingsToCarry(QSqlDatabase db) const
+{
+    if (m_transactionSettings.isEmpty())
+        return {};
+    const std::optional<bool> inTransaction = m_client->inTransaction(db);
+    return inTransaction.value_or(true) ? QString() : m_transactionSettings;
+}
+
+// `first` and `second` in one message and one transaction, the query left
+// at the second's result; errors name `statement`, the one the caller gave.
+QSqlQuery Connection::runTogether(const QSqlDatabase &db, const QString &first, const QString &second,
+                                  const QString &statement)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool executed = false;
+    {
+        const RunningStatement running(m_running);
+        executed = query.exec(first + QStringLiteral("; ") + second) && query.nextResult();
+    }
+    if (!executed) {
+        const DriverError error = m_client->failureOf(query);
+        query.finish();
+        failed(error, statement);
+    }
+    return query;
+}
+
+// The settings go in front on the statement's first line, so an error
+// further down names the same line as it would alone (the engine's page
+// and count statements hold the caller's text from their second line on).
 QSqlQuery Connection::run(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
 {
+    const QString settings = values.isEmpty() ? settingsToCarry(db) : QString();
+    if (!settings.isEmpty())
+        return runTogether(db, settings, statement, statement);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     bool executed = false;
@@ -359,10 +429,13 @@ void Connection::execute(const QString &statement)
     if (m_heldSnapshot)
         m_heldSnapshot->end();
     QSqlDatabase db = prepareFor(statement);
+    const QString settings = settingsToCarry(db);
     std::optional<DriverError> failure;
     {
         const RunningStatement running(m_running);
-        failure = m_client->execute(db, statement, ConnectionRegistry::statementProgress());
+        const std::function<void()> &progress = ConnectionRegistry::statementProgress();
+        failure = settings.isEmpty() ? m_client->execute(db, statement, progress)
+                                     : m_client->executeAfter(db, settings, statement, progress);
     }
     if (failure)
         failed(*failure, statement);
@@ -373,10 +446,34 @@ QSqlQuery Connection::select(const QString &statement, const QVariantList &value
     return run(prepareFor(statement), statement, values);
 }
 
+// Where the transaction carries settings, its BEGIN brings them along.
 bool Connection::beginTransaction()
 {
-    m_transactionOpen = database().transaction();
+    QSqlDatabase db = database(); // open: whether settings travel is known from then on
+    if (!m_transactionSettings.isEmpty()) {
+        begin(QStringLiteral("BEGIN"));
+        return true;
+    }
+    m_transactionOpen = db.transaction();
     return m_transactionOpen;
+}
+
+// A BEGIN whose settings failed leaves no transaction behind.
+void Connection::begin(const QString &statement)
+{
+    QSqlDatabase db = prepareFor(statement);
+    if (m_transactionSettings.isEmpty()) {
+        run(db, statement).finish();
+    } else {
+        try {
+            runTogether(db, statement, m_transactionSettings, statement).finish();
+        } catch (const DbError &) {
+            if (m_client->inTransaction(db).value_or(false))
+                QSqlQuery(QStringLiteral("ROLLBACK"), db).finish();
+            throw;
+        }
+    }
+    m_transactionOpen = true;
 }
 
 void Connection::rollback()
@@ -390,6 +487,8 @@ void Connection::rollback()
 std::unique_ptr<PeerQuery> Connection::peerInSnapshot(const QString &snapshot, const QString &statement)
 {
     QSqlDatabase db = database();
-    const Dialect::Session session{lockTimeoutMs(), QCoreApplication::applicationName()};
-    return m_client->peerInSnapshot(db, snapshot, m_dialect->sessionSettings(session), statement, m_settings.name);
+    const QStringList settings = m_transactionSettings.isEmpty()
+        ? m_dialect->sessionSettings(sessionOf(lockTimeoutMs()))
+        : QStringList{m_transactionSettings};
+    return m_client->peerInSnapshot(db, snapshot, settings, statement, m_settings.name);
 }

@@ -39,7 +39,9 @@ public:
 
     // Runs a query and returns it positioned before its first row. The query
     // is forward-only, so the driver never keeps rows that were read. The
-    // `values` go to its '?' placeholders, in order.
+    // `values` go to its '?' placeholders, in order. (Qt's PostgreSQL driver
+    // binds them by a named PREPARE, which a transaction pooler does not
+    // keep from one statement to the next: no PostgreSQL path binds values.)
     QSqlQuery select(const QString &statement, const QVariantList &values = {});
 
     // Throws when the text holds something the engine refuses before any
@@ -71,6 +73,9 @@ public:
     // snapshot): begun, and rolled back. Throws DbError.
     bool beginTransaction();
     void rollback();
+    // Begins a transaction by `statement` (BEGIN with what it asks for), with
+    // the settings the transaction carries in the same message. Throws DbError.
+    void begin(const QString &statement);
     // A transaction begun or ended by a statement of the engine's own, for
     // clients that cannot tell whether one is open.
     void noteTransaction(bool open) { m_transactionOpen = open; }
@@ -96,6 +101,9 @@ private:
     QString lockTimeoutSentence() const;
     QSqlDatabase prepareFor(const QString &statement);
     QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantList &values = {});
+    QSqlQuery runTogether(const QSqlDatabase &db, const QString &first, const QString &second,
+                          const QString &statement);
+    QString settingsToCarry(QSqlDatabase db) const;
     [[noreturn]] void failed(const DriverError &error, const QString &statement);
 
     AliasSettings m_settings;
@@ -108,4 +116,7 @@ private:
     int m_identifierLimitBytes = 0;
     ReadSnapshot *m_heldSnapshot = nullptr;
     bool m_transactionOpen = false; // by the engine's own doing
+    // What every transaction carries, where the client sends it along
+    // (the session then keeps none of the dialect's settings); else empty.
+    QString m_transactionSettings;
 };

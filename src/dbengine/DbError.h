@@ -17,9 +17,15 @@ public:
     QString alias() const { return m_alias; }
     QString statement() const { return m_statement; }
 
+    // The server rolled back the transaction that the statement read in, for
+    // another's change (see Dialect::meansSnapshotTakenAway).
+    bool snapshotTakenAway() const { return m_snapshotTakenAway; }
+    void setSnapshotTakenAway(bool takenAway) { m_snapshotTakenAway = takenAway; }
+
 private:
     QString m_engineMessage;
     QString m_alias;
     QString m_statement;
     QString m_message;
+    bool m_snapshotTakenAway = false;
 };

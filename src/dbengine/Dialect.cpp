@@ -1,6 +1,6 @@
 #include "Dialect.h"
 
-#include "ResultSet.h"
+#include "SqlText.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +12,11 @@ const int serverLockTimeoutMs = 10000;
 Dialect::~Dialect() = default;
 
 QStringList Dialect::sessionSettings(const Session &) const
+{
+    return {};
+}
+
+QString Dialect::transactionSettings(const Session &) const
 {
     return {};
 }
@@ -31,7 +36,17 @@ bool Dialect::meansLockTimeout(const DriverError &) const
     return false;
 }
 
+bool Dialect::meansSnapshotTakenAway(const DriverError &) const
+{
+    return false;
+}
+
 bool Dialect::meansPasswordRefused(const DriverError &) const
+{
+    return false;
+}
+
+bool Dialect::meansReadOnly(const DriverError &) const
 {
     return false;
 }
@@ -61,9 +76,18 @@ std::unique_ptr<SnapshotReader> Dialect::pageReader(Connection &, const QString 
     return nullptr;
 }
 
+// The line breaks keep a trailing comment from swallowing the parenthesis.
 QString Dialect::pageStatement(const QString &statement, qint64 start, int count) const
 {
-    return ResultSet::pageStatement(statement, start, count);
+    // One arg() call for all three: a chained one would read a "%2" inside the
+    // statement (a table named t%2) as its own placeholder.
+    return QStringLiteral("SELECT * FROM (\n%1\n) AS paged_result LIMIT %2 OFFSET %3")
+        .arg(statement, QString::number(count), QString::number(start));
+}
+
+QString Dialect::countStatement(const QString &statement) const
+{
+    return QStringLiteral("SELECT count(*) FROM (\n") + statement + QStringLiteral("\n) AS counted_result");
 }
 
 QString Dialect::changeStampQuery() const
@@ -94,6 +118,18 @@ bool Dialect::namesIgnoreCase() const
 bool Dialect::undoesTableCreation() const
 {
     return false;
+}
+
+QString Dialect::columnMending(const QString &table, const QString &column, const QString &type,
+                               const QStringList &existing) const
+{
+    const QString folded = column.toLower();
+    for (const QString &present : existing)
+        if (present.compare(folded, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" RENAME COLUMN ")
+                + SqlText::delimitedName(present) + QStringLiteral(" TO ") + folded + QLatin1Char(';');
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + folded + QLatin1Char(' ') + type
+        + QLatin1Char(';');
 }
 
 QString Dialect::writeRightsMending(Connection &, const QString &) const

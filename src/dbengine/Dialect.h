@@ -31,8 +31,15 @@ public:
         int lockTimeoutMs = 0;   // how long a statement waits for another session's lock
         QString applicationName; // how the server names the session to its administrator
     };
-    // Statements to run on every new connection (and every reconnection).
+    // Statements to run on every new connection (and every reconnection),
+    // unless the client carries transactionSettings() with every transaction
+    // (Client::carriesTransactionSettings): then the session keeps none.
     virtual QStringList sessionSettings(const Session &session) const;
+    // One statement that gives the transaction it runs in what the program's
+    // statements need, for that transaction only (a pooler may hand the next
+    // transaction to another server session); empty where only the session
+    // settings can.
+    virtual QString transactionSettings(const Session &session) const;
 
     // How long a statement waits for another session's lock unless the alias says.
     virtual int defaultLockTimeoutMs() const;
@@ -43,8 +50,14 @@ public:
 
     // Whether a failure says that the statement gave up waiting for another session's lock.
     virtual bool meansLockTimeout(const DriverError &error) const;
+    // Whether a failure says that the server rolled the session's transaction
+    // back for another's change (a cluster that applies a change replicated
+    // from another server): a read that met it may begin anew and read again.
+    virtual bool meansSnapshotTakenAway(const DriverError &error) const;
     // Whether a failed login says that the server wanted or refused a password.
     virtual bool meansPasswordRefused(const DriverError &error) const;
+    // Whether a failure says that the server (a standby) takes no change.
+    virtual bool meansReadOnly(const DriverError &error) const;
 
     // A query answering how many bytes of a name the server keeps; empty
     // when it keeps every name whole or refuses longer ones itself.
@@ -53,14 +66,23 @@ public:
     // this session holds; empty where the server cannot tell.
     virtual QString othersWaitingQuery() const;
 
+    // How a result is read in pages: `statement`'s rows from place `start`
+    // (0 the first), at most `count` of them, and how they are counted. The
+    // statement becomes a subquery, so the server itself skips to the page.
+    // Plain SQL spells the page with LIMIT and OFFSET, which every server the
+    // engine knows reads; a server that spells it otherwise says so here.
+    virtual QString pageStatement(const QString &statement, qint64 start, int count) const;
+    virtual QString countStatement(const QString &statement) const;
+
     // One state while the user reads: how a read snapshot that never blocks
     // another session's writes begins on `connection`; nothing when the
     // server cannot hold one so.
     struct SnapshotStart
     {
         // Through the driver's own transaction (Qt's, which ODBC needs to
-        // know of), with `statements` first in it; otherwise `statements`
-        // alone begin it, and ROLLBACK ends it.
+        // know of), with `statements` first in it; otherwise the first of
+        // `statements` begins it (with the transaction's settings in the same
+        // message), the others follow, and ROLLBACK ends it.
         bool throughDriver = true;
         QStringList statements;
     };
@@ -74,9 +96,6 @@ public:
     // offset. Inside a snapshot it holds as long as the snapshot; outside one
     // only while changeStampQuery() gives the same answer.
     virtual std::unique_ptr<SnapshotReader> pageReader(Connection &connection, const QString &statement) const;
-    // `statement` as a page of `count` rows from row `start`, read by the
-    // server skipping to it (LIMIT/OFFSET unless the server spells it otherwise).
-    virtual QString pageStatement(const QString &statement, qint64 start, int count) const;
     // A query answering one value that changes whenever another session has
     // changed the database (SQLite's data_version); empty when the server
     // cannot tell, and pages found by their place then need a snapshot.
@@ -100,6 +119,13 @@ public:
     // to case, and whether a transaction's rollback undoes CREATE TABLE.
     virtual bool namesIgnoreCase() const;
     virtual bool undoesTableCreation() const;
+    // The statement that lets the unquoted name `column` (of the SQL type
+    // `type`) reach a column of `table` (as the statement names it), whose
+    // columns are now `existing`: one whose name differs only in case is
+    // renamed to the form the server folds unquoted names to (plain SQL:
+    // lower case, as PostgreSQL folds them), any other is added.
+    virtual QString columnMending(const QString &table, const QString &column, const QString &type,
+                                  const QStringList &existing) const;
     // How to give the alias's user the right to create and drop tables,
     // after `problem`; `user` is who the server says the session is.
     virtual QString writeRightsMending(Connection &connection, const QString &problem) const;

@@ -30,8 +30,13 @@ ReadSnapshot::ReadSnapshot(Connection &connection)
     if (m_throughDriver && !m_connection.beginTransaction())
         return;
     try {
-        for (const QString &statement : start->statements)
-            run(m_connection, statement);
+        // Begun by its first statement, the transaction's settings go with that one.
+        for (qsizetype i = 0; i < start->statements.size(); ++i) {
+            if (i == 0 && !m_throughDriver)
+                m_connection.begin(start->statements[i]);
+            else
+                run(m_connection, start->statements[i]);
+        }
     } catch (const std::exception &) {
         if (m_throughDriver)
             m_connection.rollback();

@@ -6,6 +6,7 @@
 #include "ReadSnapshot.h"
 #include "SqlText.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -28,14 +29,9 @@ std::vector<ResultRow> ResultSet::readRows(const Connection &connection, QSqlQue
     return rows;
 }
 
-// The statement becomes a subquery, so the engine itself skips to the page;
-// the line break keeps a trailing comment from swallowing the parenthesis.
 QString ResultSet::pageStatement(const QString &statement, qint64 start, int count)
 {
-    // One arg() call for all three: a chained one would read a "%2" inside the
-    // statement (a table named t%2) as its own placeholder.
-    return QStringLiteral("SELECT * FROM (\n%1\n) AS paged_result LIMIT %2 OFFSET %3")
-        .arg(statement, QString::number(count), QString::number(start));
+    return Dialect().pageStatement(statement, start, count);
 }
 
 ResultSet::ResultSet(Connection &connection, const QString &statement, int firstRows)
@@ -253,7 +249,33 @@ bool ResultSet::othersWait()
     }
 }
 
+// A server that rolled the snapshot back for another's change (a Galera
+// node applying another node's ALTER TABLE) took it as the program lets it
+// go after a pause: the read begins a new stretch and is made once more,
+// and only a second failure reaches the user.
+template <typename Read>
+auto ResultSet::readAgainIfTakenAway(Read read) -> decltype(read())
+{
+    if (m_readingAgain)
+        return read();
+    try {
+        return read();
+    } catch (const DbError &error) {
+        if (!error.snapshotTakenAway())
+            throw;
+    }
+    rest();
+    m_readingAgain = true;
+    const auto again = qScopeGuard([this] { m_readingAgain = false; });
+    return read();
+}
+
 std::vector<ResultRow> ResultSet::rows(qint64 start, int count)
+{
+    return readAgainIfTakenAway([&] { return rowsOnce(start, count); });
+}
+
+std::vector<ResultRow> ResultSet::rowsOnce(qint64 start, int count)
 {
     readingNow();
     if (holdsSnapshot()) {
@@ -297,6 +319,11 @@ std::vector<ResultRow> ResultSet::pageRows(qint64 start, int count)
 // Inside a snapshot the number of rows cannot change, so it is counted once.
 qint64 ResultSet::rowCount()
 {
+    return readAgainIfTakenAway([&] { return rowCountOnce(); });
+}
+
+qint64 ResultSet::rowCountOnce()
+{
     readingNow();
     if (!holdsSnapshot()) {
         SnapshotReader *placed = unchangedReader();
@@ -334,14 +361,18 @@ qint64 ResultSet::countInSnapshot()
 
 qint64 ResultSet::countedRows()
 {
-    QSqlQuery query = m_connection.select(QStringLiteral("SELECT count(*) FROM (\n") + m_statement
-                                          + QStringLiteral("\n) AS counted_result"));
+    QSqlQuery query = m_connection.select(m_connection.dialect().countStatement(m_statement));
     const qint64 count = query.next() ? query.value(0).toLongLong() : 0;
     query.finish();
     return count;
 }
 
 ResultSet::Tail ResultSet::tail(qint64 alignment, int count)
+{
+    return readAgainIfTakenAway([&] { return tailOnce(alignment, count); });
+}
+
+ResultSet::Tail ResultSet::tailOnce(qint64 alignment, int count)
 {
     readingNow();
     const Dialect &dialect = m_connection.dialect();

@@ -75,9 +75,8 @@ public:
     // Every row left in `query`, `columns` values each; throws DbError when
     // a row fails.
     static std::vector<ResultRow> readRows(const Connection &connection, QSqlQuery &query, int columns);
-    // `statement` as a page of `count` rows from row `start`: the engine itself
-    // skips to the page. The LIMIT/OFFSET form; a dialect may spell it otherwise
-    // (Dialect::pageStatement), and the result reads its pages so.
+    // `statement` as a page of `count` rows from row `start` in plain SQL;
+    // where the connection is at hand, its dialect's (Dialect::pageStatement) is the one to ask.
     static QString pageStatement(const QString &statement, qint64 start, int count);
 
     // Rows worth reading in one statement: where a page is found by its
@@ -106,6 +105,11 @@ public:
 private:
     friend class ResultSetInspector; // the tests' view of how rows are placed
 
+    template <typename Read>
+    auto readAgainIfTakenAway(Read read) -> decltype(read());
+    std::vector<ResultRow> rowsOnce(qint64 start, int count);
+    qint64 rowCountOnce();
+    Tail tailOnce(qint64 alignment, int count);
     bool openWithReader(int firstRows);
     void openWithPages(int firstRows);
     std::vector<ResultRow> pageRows(qint64 start, int count);
@@ -135,6 +139,7 @@ private:
 
     Holding m_holding;
     bool m_resting = false;
+    bool m_readingAgain = false; // after the server took the snapshot away
     quint64 m_stretch = 0;
     QElapsedTimer m_sinceRead;
     std::unique_ptr<QTimer> m_holdingCheck; // runs until the result rests

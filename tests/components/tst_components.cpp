@@ -2047,7 +2047,8 @@ void TestComponents::copyPutsTextAndATable()
     QCOMPARE(copied->html(), html);
 }
 
-// Exactly three entries, with the keys that do the same beside them.
+// Exactly three entries, with the keys that do the same beside them, and
+// after a line the two that save and print.
 void TestComponents::contextMenuOffersCopyAndSelectAll()
 {
     GridBench bench(600);
@@ -2061,8 +2062,9 @@ void TestComponents::contextMenuOffersCopyAndSelectAll()
         keys << action->shortcut().toString();
         QVERIFY(action->isEnabled());
     }
-    QCOMPARE(entries, QStringList({"복사", "머리글 포함 복사", "모두 선택"}));
-    QCOMPARE(keys, QStringList({"Ctrl+C", "", "Ctrl+A"}));
+    QCOMPARE(entries, QStringList({"복사", "머리글 포함 복사", "모두 선택", "", "파일로 저장…", "인쇄…"}));
+    QCOMPARE(keys, QStringList({"Ctrl+C", "", "Ctrl+A", "", "Ctrl+S", "Ctrl+P"}));
+    QVERIFY(menu->actions().at(3)->isSeparator());
 
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(2)).center());
     QCOMPARE(paintedSelection(bench), shownCellsOf(bench, 0, 599, {"n", "label"}));
@@ -2104,7 +2106,7 @@ void TestComponents::nothingIsCopiedFromAClosedOrEmptyResult()
     auto *menu = bench.grid->findChild<QMenu *>();
     const auto checkNothingToCopy = [&](const char *state) {
         for (QAction *action : menu->actions())
-            QVERIFY2(!action->isEnabled(), state);
+            QVERIFY2(action->isSeparator() || !action->isEnabled(), state);
         putMarkerOnClipboard();
         QTest::keyClick(bench.view(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(bench.view(), Qt::Key_C, Qt::ControlModifier);
@@ -2121,7 +2123,7 @@ void TestComponents::nothingIsCopiedFromAClosedOrEmptyResult()
         QVERIFY(action->isEnabled());
     bench.query.Close();
     for (QAction *action : menu->actions())
-        QVERIFY(!action->isEnabled());
+        QVERIFY(action->isSeparator() || !action->isEnabled());
 }
 
 // A result with more rows than a spreadsheet's sheet holds, counted only

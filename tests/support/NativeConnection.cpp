@@ -1,5 +1,7 @@
 #include "NativeConnection.h"
 
+#include "EngineTable.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,6 +14,11 @@ NativeConnection NativeConnection::to(const QString &otherDatabase) const
 
 bool NativeConnection::open(const QString &connectionName, QString *error) const
 {
+    // In the program the engine's modules come before Qt's drivers, and the
+    // MariaDB engine stands in front of its client library's connect (the
+    // session's name, the server's certificate check). A driver a test loads
+    // first would bind that call to the library for the whole process.
+    EngineTable::loadServerEngines();
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName);
     db.setDatabaseName(database);
     db.setHostName(host);

@@ -116,6 +116,9 @@ private slots:
 
     void speaksTheLanguageOfTheLocale_data();
     void speaksTheLanguageOfTheLocale();
+
+    void aMissingEngineIsNamedWithItsPackage_data();
+    void aMissingEngineIsNamedWithItsPackage();
 };
 
 void ToolTest::init()
@@ -556,4 +559,38 @@ void ToolTest::speaksTheLanguageOfTheLocale()
         from = at + part.size();
     }
     QVERIFY2(output.contains(userConfig()), qPrintable(output));
+}
+
+void ToolTest::aMissingEngineIsNamedWithItsPackage_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("package");
+    QTest::newRow("sqlite") << "sqlite" << "tblcreate";
+    QTest::newRow("postgresql") << "postgresql" << "tblcreate-postgresql";
+    QTest::newRow("mariadb") << "mariadb" << "tblcreate-mariadb";
+    QTest::newRow("mysql") << "mysql" << "tblcreate-mariadb";
+    QTest::newRow("odbc") << "odbc" << "tblcreate-odbc";
+}
+
+// An engine is a module loaded when an alias names its driver: where the
+// module is not installed, the alias fails in the user's language with the
+// driver and the Debian package that brings it, and nothing is made.
+void ToolTest::aMissingEngineIsNamedWithItsPackage()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, package);
+    QVERIFY(writeFile(userConfig(), QStringLiteral("[haksa]\ndriver = %1\ndatabase = haksa.db\n").arg(driver).toUtf8()));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("no-engines"))));
+    QProcessEnvironment korean;
+    korean.insert(QStringLiteral("LANG"), QStringLiteral("ko_KR.UTF-8"));
+    korean.insert(QStringLiteral("LC_ALL"), QStringLiteral("ko_KR.UTF-8"));
+    korean.insert(QStringLiteral("LANGUAGE"), QString());
+    korean.insert(QStringLiteral("DBENGINE_PLUGIN_PATH"), path(QStringLiteral("no-engines")));
+    const ToolRun checked = run({QStringLiteral("check"), QStringLiteral("haksa")}, korean);
+    QVERIFY2(checked.exitCode == 1, checked.describe().constData());
+    const QString said = checked.out + checked.err;
+    QVERIFY2(said.contains(QStringLiteral("드라이버 '%1'의 엔진이 설치되어 있지 않습니다").arg(driver)),
+             checked.describe().constData());
+    QVERIFY2(said.contains(QStringLiteral("%1 패키지").arg(package)), checked.describe().constData());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("config/dbengine/haksa.db"))));
 }

@@ -142,17 +142,10 @@ AliasCheck::Finding AliasCheck::checkDelimitedTable(const QString &table, const 
     return finding;
 }
 
-// An unquoted name is folded to lower case by PostgreSQL: a column whose name
-// differs only in case is renamed to the lower-case form, any other is added.
+// How the server's dialect spells it (Dialect::columnMending).
 QString AliasCheck::mendColumn(const QString &table, const Column &column, const QStringList &existing) const
 {
-    const QString wanted = column.name.toLower();
-    for (const QString &present : existing)
-        if (present.compare(wanted, Qt::CaseInsensitive) == 0)
-            return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" RENAME COLUMN ") + delimited(present)
-                + QStringLiteral(" TO ") + wanted + QLatin1Char(';');
-    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + wanted + QLatin1Char(' ')
-        + column.type + QLatin1Char(';');
+    return m_connection.dialect().columnMending(table, column.name, column.type, existing);
 }
 
 // The window creates and drops tables. The scratch table is made and dropped

@@ -1,5 +1,7 @@
 #include "AliasSection.h"
 
+#include "EngineTable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,8 +32,8 @@ bool AliasSection::appendSqlite(const QString &configFile, const QString &name, 
         file.seek(file.size() - 1);
         gap = file.read(1) == "\n" ? QByteArray("\n") : QByteArray("\n\n");
     }
-    const QByteArray section = gap + "[" + name.toUtf8() + "]\ndriver = sqlite\ndatabase = "
-        + quoted(databasePath).toUtf8() + "\n";
+    const QByteArray section = gap + "[" + name.toUtf8() + "]\ndriver = " + EngineTable::embeddedDriver().toUtf8()
+        + "\ndatabase = " + quoted(databasePath).toUtf8() + "\n";
     file.seek(file.size());
     if (file.write(section) != section.size() || !file.flush()) {
         *error = tr("cannot write %1: %2").arg(configFile, file.errorString());

@@ -11,7 +11,8 @@ class AliasSection
     Q_DECLARE_TR_FUNCTIONS(AliasSection)
 
 public:
-    // Appends [name] for an SQLite database; false with the reason in `error`.
+    // Appends [name] for a database file of the embedded engine (the demo's);
+    // false with the reason in `error`.
     static bool appendSqlite(const QString &configFile, const QString &name, const QString &databasePath,
                              QString *error);
 

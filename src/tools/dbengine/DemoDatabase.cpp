@@ -17,7 +17,8 @@
 #include <unistd.h>
 
 namespace {
-const QString schemaFile = QStringLiteral("sqlite/schema.sql");
+// The demo's schema for the embedded engine, in the folder named after its driver.
+const QString schemaFile = EngineTable::embeddedDriver() + QStringLiteral("/schema.sql");
 const QString rowsFile = QStringLiteral("data.sql");
 
 bool isDemoFolder(const QString &folder)

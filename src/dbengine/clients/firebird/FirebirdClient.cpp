@@ -7,6 +7,7 @@
 #include "SqlText.h"
 #include "dialects/firebird/FirebirdDialect.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -46,10 +47,13 @@ std::unique_ptr<Dialect> FirebirdClient::nativeDialect() const
     return std::make_unique<FirebirdDialect>();
 }
 
-// Without a server the database is a file, kept beside the configuration as SQLite's.
-bool FirebirdClient::databaseIsFileBesideConfig(const AliasSettings &settings) const
+// Without a server the database is a file, read from the configuration
+// file's folder as SQLite's; on a server it is the server's path or alias.
+QString FirebirdClient::resolvedDatabase(const AliasSettings &settings, const QString &configFolder) const
 {
-    return settings.host.isEmpty();
+    if (!settings.host.isEmpty() || !QDir::isRelativePath(settings.database))
+        return settings.database;
+    return QDir(configFolder).absoluteFilePath(settings.database);
 }
 
 void FirebirdClient::prepareLogin(QSqlDatabase &db, const AliasSettings &settings, const QString &database) const

@@ -25,7 +25,7 @@ public:
     QString qtDriver() const override;
     std::unique_ptr<Dialect> nativeDialect() const override;
 
-    bool databaseIsFileBesideConfig(const AliasSettings &settings) const override;
+    QString resolvedDatabase(const AliasSettings &settings, const QString &configFolder) const override;
     void prepareLogin(QSqlDatabase &db, const AliasSettings &settings, const QString &database) const override;
     QString storedPassword() const override;
     LoginAttempt logIn(QSqlDatabase &db, const AliasSettings &settings, const QString &user,

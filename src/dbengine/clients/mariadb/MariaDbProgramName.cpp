@@ -9,7 +9,11 @@
 // library function comes first when the dynamic linker resolves a
 // plugin's calls: so the program defines it, adds the attribute and hands
 // the call on to the library's own. The build exports the symbol from every
-// program that links the engine (see CMakeLists.txt).
+// program that links the engine (see CMakeLists.txt). The same place sets
+// the check of the server's certificate that Qt's driver cannot
+// (MariaDbServerCheck).
+
+#include "MariaDbServerCheck.h"
 
 #include <QCoreApplication>
 #include <QByteArray>
@@ -37,5 +41,6 @@ extern "C" MYSQL *STDCALL mysql_real_connect(MYSQL *mysql, const char *host, con
     const QByteArray name = QCoreApplication::applicationName().toUtf8();
     if (mysql && !name.isEmpty())
         mysql_optionsv(mysql, MYSQL_OPT_CONNECT_ATTR_ADD, "program_name", name.constData());
+    MariaDbServerCheck::applyTo(mysql);
     return real(mysql, host, user, passwd, db, port, unix_socket, clientflag);
 }

@@ -19,4 +19,9 @@ public:
     // `progress` is called about every `intervalMs` while the server works.
     static Outcome execute(void *pgconn, const QString &statement, const std::function<void()> &progress,
                            int intervalMs);
+    // The same after `settings` (one statement), both sent at once in one
+    // pipeline that ends in one sync: one message, one transaction, and the
+    // statement parsed alone, so a failure reads as it would without them.
+    static Outcome executeAfter(void *pgconn, const QString &settings, const QString &statement,
+                                const std::function<void()> &progress, int intervalMs);
 };

@@ -1,5 +1,8 @@
 #include "PgLogin.h"
 
+#include "DriverError.h"
+#include "dialects/postgresql/PgDialect.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QStringList>
@@ -29,8 +32,7 @@ std::vector<Parameter> parametersOf(const AliasSettings &settings, const QString
             parameters.push_back({key, value.toUtf8()});
     };
     add("host", settings.host);
-    if (settings.port > 0)
-        add("port", QString::number(settings.port));
+    add("port", PgLogin::portsOf(settings));
     add("dbname", settings.database);
     add("user", user);
     for (const QString &option : settings.options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -41,7 +43,41 @@ std::vector<Parameter> parametersOf(const AliasSettings &settings, const QString
     }
     return parameters;
 }
+
+// The server's "no pg_hba.conf entry for host ..., no encryption": a rule
+// (hostssl) takes the login only over TLS.
+bool meansTlsWanted(const QString &message)
+{
+    return message.contains(QLatin1String("pg_hba.conf"))
+        && (message.contains(QLatin1String("no encryption")) || message.contains(QStringLiteral("암호화 안함")));
+}
+
+// libpq's (and OpenSSL's) words when the server's certificate fails the
+// check the alias asks for: "certificate verify failed", "server certificate
+// for ... does not match host name ...", in Korean "... 인증서 ...".
+bool meansCertificateRefused(const QString &message)
+{
+    return message.contains(QLatin1String("certificate")) || message.contains(QStringLiteral("인증서"));
+}
+
+// The server's own refusals of a login, in English and Korean: no such
+// database or role, no CONNECT privilege, no pg_hba.conf line for it. They
+// are the alias's or the administrator's to mend, not a server that is away.
+bool meansRefusedByServer(const QString &message)
+{
+    return message.contains(QLatin1String("does not exist")) || message.contains(QLatin1String("permission denied"))
+        || message.contains(QLatin1String("pg_hba.conf")) || message.contains(QStringLiteral("데이터베이스 없음"))
+        || message.contains(QStringLiteral("롤(role) 없음")) || message.contains(QStringLiteral("권한 없음"));
+}
 } // namespace
+
+QString PgLogin::portsOf(const AliasSettings &settings)
+{
+    QStringList ports;
+    for (const int port : settings.ports)
+        ports << QString::number(port);
+    return ports.join(QLatin1Char(','));
+}
 
 PgLogin::Attempt PgLogin::attempt(const AliasSettings &settings, const QString &user, const QString &password)
 {
@@ -71,6 +107,12 @@ PgLogin::Attempt PgLogin::attempt(const AliasSettings &settings, const QString &
         result.needsPassword = PQconnectionNeedsPassword(connection);
         result.passwordUsed = PQconnectionUsedPassword(connection);
         result.message = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+        // libpq (before 16) counts a password the server asked for as used, even when none was at hand.
+        result.passwordRefused = result.passwordUsed && !result.needsPassword
+            && PgDialect().meansPasswordRefused(DriverError{result.message, {}, {}});
+        result.tlsWanted = meansTlsWanted(result.message);
+        result.certificateRefused = meansCertificateRefused(result.message);
+        result.refusedByServer = meansRefusedByServer(result.message);
     }
     PQfinish(connection);
     return result;

@@ -14,6 +14,7 @@ void wipe(QByteArray &bytes)
     bytes.clear();
 }
 
+// One message; a failure of any of its statements ends it with that failure.
 bool run(PGconn *peer, const QString &statement)
 {
     PGresult *result = PQexec(peer, statement.toUtf8().constData());
@@ -21,6 +22,19 @@ bool run(PGconn *peer, const QString &statement)
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     PQclear(result);
     return ok;
+}
+// Where an alias lists several hosts, the peer must reach the very server
+// that holds the snapshot, not the first of the list that answers now.
+const char *serverOf(PGconn *original, const char *keyword, const char *value)
+{
+    const char *connected = nullptr;
+    if (std::strcmp(keyword, "host") == 0)
+        connected = PQhost(original);
+    else if (std::strcmp(keyword, "hostaddr") == 0)
+        connected = PQhostaddr(original);
+    else if (std::strcmp(keyword, "port") == 0)
+        connected = PQport(original);
+    return connected && *connected ? connected : value;
 }
 } // namespace
 
@@ -41,7 +55,7 @@ std::unique_ptr<PgSnapshotPeer> PgSnapshotPeer::ask(void *originalConnection, co
     for (PQconninfoOption *option = options; option->keyword; ++option) {
         if (option->val && *option->val) {
             login.keys.emplace_back(option->keyword);
-            login.values.emplace_back(option->val);
+            login.values.emplace_back(serverOf(original, option->keyword, option->val));
         }
         if (option->val && std::strcmp(option->keyword, "password") == 0)
             std::memset(option->val, 0, std::strlen(option->val));
@@ -96,12 +110,13 @@ void PgSnapshotPeer::work()
     PGconn *peer = PQconnectdbParams(keys.data(), values.data(), 0);
     for (QByteArray &value : m_login.values)
         wipe(value);
-    m_joined = PQstatus(peer) == CONNECTION_OK
-        && run(peer, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"))
-        && run(peer, QStringLiteral("SET TRANSACTION SNAPSHOT '") + m_snapshot + QLatin1Char('\''));
-    for (const QString &setting : std::as_const(m_settings))
-        m_joined = m_joined && run(peer, setting);
-    m_joined = m_joined && run(peer, QStringLiteral("SET LOCAL jit = off"));
+    // The transaction, the snapshot and the settings in one message: the
+    // settings are the transaction's own, so a pooler's server session is
+    // left as the peer found it.
+    QStringList joining{QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"),
+                        QStringLiteral("SET TRANSACTION SNAPSHOT '") + m_snapshot + QLatin1Char('\'')};
+    joining << m_settings << QStringLiteral("SET LOCAL jit = off");
+    m_joined = PQstatus(peer) == CONNECTION_OK && run(peer, joining.join(QStringLiteral("; ")));
     m_joined = m_joined && send(peer); // unsent, the caller counts alone
     if (m_joined) {
         while (PGresult *result = PQgetResult(peer)) {

@@ -26,8 +26,8 @@ class PgSnapshotPeer : public PeerQuery
 {
 public:
     // Starts the peer on `statement` inside the snapshot `snapshot` that the
-    // libpq connection `original` (a PGconn*) exported, after the session's
-    // own `settings` (its lock timeout among them); nullptr when it holds no
+    // libpq connection `original` (a PGconn*) exported, after the
+    // transaction's `settings` (its lock timeout among them); nullptr when it holds no
     // transaction. Call on the thread that uses `original`.
     static std::unique_ptr<PgSnapshotPeer> ask(void *original, const QString &snapshot, const QStringList &settings,
                                                const QString &statement, const QString &alias);

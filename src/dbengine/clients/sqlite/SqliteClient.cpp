@@ -5,6 +5,7 @@
 #include "DriverHandle.h"
 #include "dialects/sqlite/SqliteDialect.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -96,6 +97,14 @@ struct NewFile
 QString SqliteClient::qtDriver() const
 {
     return QStringLiteral("QSQLITE");
+}
+
+// The database is a file of the user's: a relative path is read from the
+// configuration file's folder, wherever the program was started.
+QString SqliteClient::resolvedDatabase(const AliasSettings &settings, const QString &configFolder) const
+{
+    const QString &database = settings.database;
+    return QDir::isRelativePath(database) ? QDir(configFolder).absoluteFilePath(database) : database;
 }
 
 std::unique_ptr<Dialect> SqliteClient::nativeDialect() const

@@ -6,6 +6,10 @@ namespace {
 // ER_LOCK_WAIT_TIMEOUT: the wait for a row lock (innodb_lock_wait_timeout)
 // and for a table's metadata lock (lock_wait_timeout) alike.
 const QString lockWaitTimeoutCode = QStringLiteral("1205");
+// ER_LOCK_DEADLOCK: the transaction was rolled back. A read-only snapshot
+// takes no lock of its own, so for a read it means that a Galera node let
+// a change replicated from another node go first (a brute-force abort).
+const QString transactionRolledBackCode = QStringLiteral("1213");
 // ER_ACCESS_DENIED_ERROR, also through ODBC.
 const QString accessDeniedCode = QStringLiteral("1045");
 
@@ -30,6 +34,11 @@ QStringList MariaDbDialect::sessionSettings(const Session &session) const
 bool MariaDbDialect::meansLockTimeout(const DriverError &error) const
 {
     return error.nativeCode == lockWaitTimeoutCode;
+}
+
+bool MariaDbDialect::meansSnapshotTakenAway(const DriverError &error) const
+{
+    return error.nativeCode == transactionRolledBackCode;
 }
 
 bool MariaDbDialect::meansPasswordRefused(const DriverError &error) const

@@ -13,6 +13,7 @@ class MariaDbDialect : public Dialect
 public:
     QStringList sessionSettings(const Session &session) const override;
     bool meansLockTimeout(const DriverError &error) const override;
+    bool meansSnapshotTakenAway(const DriverError &error) const override;
     bool meansPasswordRefused(const DriverError &error) const override;
     QString othersWaitingQuery() const override;
 

@@ -18,7 +18,7 @@
 #include <utility>
 
 namespace {
-// The session puts pg_catalog last in its search path, so that the user's
+// The transaction puts pg_catalog last in its search path, so that the user's
 // own tables may bear its names: everything the engine calls is named with
 // its schema, operators included, and so no function or operator of the
 // user's own can stand in.

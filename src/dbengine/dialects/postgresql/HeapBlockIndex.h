@@ -15,7 +15,7 @@ class PeerQuery;
 // of the table's heap holds (BlocksPerStretch blocks of it).
 //
 // Such a scan gives the table's rows in the order they lie in the file (the
-// session turns synchronized scans off). So the result's row p lies in the
+// transaction turns synchronized scans off). So the result's row p lies in the
 // stretch where the running total passes p. A page is then read by a TID
 // range scan from that stretch's first tuple, skipping at most that
 // stretch's rows, wherever the page is.

@@ -32,7 +32,7 @@ bool isPlainTableScan(Connection &connection, const QString &statement)
 {
     if (SqlText::containsKeyword(statement, QStringLiteral("ORDER")))
         return false;
-    QSqlQuery plan = connection.select(QStringLiteral("EXPLAIN QUERY PLAN ") + ResultSet::pageStatement(statement, 0, 1));
+    QSqlQuery plan = connection.select(QStringLiteral("EXPLAIN QUERY PLAN ") + connection.dialect().pageStatement(statement, 0, 1));
     QStringList steps;
     while (plan.next())
         steps << plan.value(3).toString();
@@ -127,7 +127,7 @@ std::vector<ResultRow> SqliteDialect::lastRowsFromTheEnd(Connection &connection,
     run(connection, QStringLiteral("PRAGMA reverse_unordered_selects = 1"));
     std::vector<ResultRow> rows;
     try {
-        QSqlQuery query = connection.select(ResultSet::pageStatement(statement, 0, count));
+        QSqlQuery query = connection.select(pageStatement(statement, 0, count));
         rows = ResultSet::readRows(connection, query, query.record().count());
         query.finish();
     } catch (...) {

@@ -1,0 +1,3 @@
+#include "EnginePlugin.h"
+
+EnginePlugin::~EnginePlugin() = default;
