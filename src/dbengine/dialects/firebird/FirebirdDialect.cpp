@@ -42,6 +42,23 @@ QString FirebirdDialect::pageStatement(const QString &statement, qint64 start, i
         .arg(statement, QString::number(count), QString::number(start));
 }
 
+// Firebird renames a column with ALTER COLUMN … TO and adds one without the
+// word COLUMN; its FLOAT has 4 bytes, so a float column is DOUBLE PRECISION,
+// as the engine creates it.
+QString FirebirdDialect::columnMending(const QString &table, const QString &column, const QString &type,
+                                       const QStringList &existing) const
+{
+    const QString folded = column.toLower();
+    for (const QString &present : existing)
+        if (present.compare(folded, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ")
+                + SqlText::delimitedName(present) + QStringLiteral(" TO ") + folded + QLatin1Char(';');
+    const QString storedType =
+        type.compare(QLatin1String("float"), Qt::CaseInsensitive) == 0 ? QStringLiteral("DOUBLE PRECISION") : type;
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + folded + QLatin1Char(' ') + storedType
+        + QLatin1Char(';');
+}
+
 QString FirebirdDialect::writeRightsMending(Connection &connection, const QString &) const
 {
     QString user;

@@ -16,5 +16,7 @@ public:
     bool meansPasswordRefused(const DriverError &error) const override;
     QString identifierLimitQuery() const override;
     QString pageStatement(const QString &statement, qint64 start, int count) const override;
+    QString columnMending(const QString &table, const QString &column, const QString &type,
+                          const QStringList &existing) const override;
     QString writeRightsMending(Connection &connection, const QString &problem) const override;
 };
