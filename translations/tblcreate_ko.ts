@@ -337,6 +337,21 @@
     </message>
 </context>
 <context>
+    <name>FirebirdClient</name>
+    <message>
+        <source>database file %1 does not exist</source>
+        <translation>데이터베이스 파일 %1이(가) 없습니다</translation>
+    </message>
+    <message>
+        <source>the connection to the database is closed</source>
+        <translation>데이터베이스 연결이 닫혀 있습니다</translation>
+    </message>
+    <message>
+        <source>%1 already exists; it is left as it is</source>
+        <translation>%1이(가) 이미 있어 그대로 두었습니다</translation>
+    </message>
+</context>
+<context>
     <name>HeapBlockIndex</name>
     <message>
         <source>the server's count of the table's blocks did not come back whole</source>

@@ -201,6 +201,6 @@ AliasSettings AliasConfig::lookup(const QString &alias)
     }
     // What `database` names (a file beside this one, a database on a server) is the engine's to read.
     if (const std::unique_ptr<Client> client = EngineTable::clientFor(result.driver, alias))
-        result.database = client->resolvedDatabase(result.database, QFileInfo(result.configFile).absolutePath());
+        result.database = client->resolvedDatabase(result, QFileInfo(result.configFile).absolutePath());
     return result;
 }

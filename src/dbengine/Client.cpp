@@ -11,9 +11,9 @@
 
 Client::~Client() = default;
 
-QString Client::resolvedDatabase(const QString &database, const QString &) const
+QString Client::resolvedDatabase(const AliasSettings &settings, const QString &) const
 {
-    return database;
+    return settings.database;
 }
 
 std::unique_ptr<Dialect> Client::dialectOf(QSqlDatabase &) const

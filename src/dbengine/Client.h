@@ -41,8 +41,9 @@ public:
 
     // The alias's `database` as the client opens it, read from the
     // configuration file in `configFolder`: a file relative to that folder
-    // made absolute, a server's database name as it is (the default).
-    virtual QString resolvedDatabase(const QString &database, const QString &configFolder) const;
+    // made absolute, a server's database name as it is (the default). The
+    // other settings tell which it is where the engine reaches both.
+    virtual QString resolvedDatabase(const AliasSettings &settings, const QString &configFolder) const;
 
     // An embedded database opens a file instead of logging in.
     virtual bool logsIn() const { return true; }

@@ -35,10 +35,15 @@ DatabaseChecker::Relations DatabaseChecker::relationsOf(const QString &query)
     return found;
 }
 
+QString DatabaseChecker::reference(const Relation &table) const
+{
+    return quoted(table.first) + QLatin1Char('.') + quoted(table.second);
+}
+
 qint64 DatabaseChecker::rows(const Relation &table)
 {
     QSqlQuery query(db());
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM ") + quoted(table.first) + QLatin1Char('.') + quoted(table.second))
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM ") + reference(table))
         || !query.next())
         return -1;
     return query.value(0).toLongLong();
@@ -46,7 +51,7 @@ qint64 DatabaseChecker::rows(const Relation &table)
 
 void DatabaseChecker::drop(const Relation &table)
 {
-    QSqlQuery(db()).exec(QStringLiteral("DROP TABLE ") + quoted(table.first) + QLatin1Char('.') + quoted(table.second));
+    QSqlQuery(db()).exec(QStringLiteral("DROP TABLE ") + reference(table));
 }
 
 qint64 DatabaseChecker::joinRows()

@@ -46,6 +46,8 @@ public:
 
 protected:
     QSqlDatabase db() const;
+    // How a statement names the table: schema and name, each quoted.
+    virtual QString reference(const Relation &table) const;
     static QString quoted(QString name);
     Relations relationsOf(const QString &query);
 

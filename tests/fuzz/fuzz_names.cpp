@@ -1,7 +1,7 @@
 // Drives random table names through the create and delete commands' own
 // statements (create, fill, open, drop, and a second drop that must be
-// refused) on all six paths of the engine: SQLite, PostgreSQL and MariaDB,
-// each natively and through ODBC. A second connection of the fuzzer's own,
+// refused) on all eight paths of the engine: SQLite, PostgreSQL and MariaDB,
+// each natively and through ODBC, and Firebird, embedded and on a server. A second connection of the fuzzer's own,
 // through the database's native Qt driver, checks that exactly the named
 // table, and nothing else, was created, filled, shown and dropped.
 //
@@ -16,6 +16,7 @@
 
 #include "AliasDatabase.h"
 #include "ConnectionRegistry.h"
+#include "FirebirdChecker.h"
 #include "MariaDbChecker.h"
 #include "NameCampaign.h"
 #include "PostgresChecker.h"
@@ -30,7 +31,7 @@
 
 namespace {
 // Whose rules a path's database follows, whatever the client.
-enum class Rules { Sqlite, PostgreSql, MariaDb };
+enum class Rules { Sqlite, PostgreSql, MariaDb, Firebird };
 
 struct Path
 {
@@ -46,6 +47,8 @@ const QList<Path> paths{
     {QStringLiteral("odbc-sqlite"), QStringLiteral("odbc-sqlite"), Rules::Sqlite},
     {QStringLiteral("odbc-postgresql"), QStringLiteral("odbc"), Rules::PostgreSql},
     {QStringLiteral("odbc-mariadb"), QStringLiteral("odbc-mariadb"), Rules::MariaDb},
+    {QStringLiteral("firebird"), QStringLiteral("firebird"), Rules::Firebird},
+    {QStringLiteral("firebird-server"), QStringLiteral("firebird-server"), Rules::Firebird},
 };
 
 int numberArgument(const QStringList &arguments, int index, const char *variable, int fallback)
@@ -63,6 +66,8 @@ std::unique_ptr<DatabaseChecker> checkerFor(Rules rules, const AliasDatabase &db
         return std::make_unique<PostgresChecker>(connection);
     case Rules::MariaDb:
         return std::make_unique<MariaDbChecker>(connection, db.throughOdbc());
+    case Rules::Firebird:
+        return std::make_unique<FirebirdChecker>(connection);
     case Rules::Sqlite:
         break;
     }

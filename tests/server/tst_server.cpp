@@ -294,6 +294,11 @@ void ServerTest::windowCreatesShowsAndDropsATable_data()
     QTest::newRow("mariadb") << QStringLiteral("mariadb") << sqliteStudents << sqliteTable << true;
     QTest::newRow("odbc-mariadb") << QStringLiteral("odbc-mariadb") << sqliteStudents << sqliteTable << true;
     QTest::newRow("odbc-sqlite") << QStringLiteral("odbc-sqlite") << sqliteStudents << sqliteTable << false;
+    // Firebird folds unquoted names to upper case.
+    const QStringList firebirdStudents{"SNO", "SNAME", "DEPT", "YEAR", "PHONE"};
+    const QStringList firebirdTable{"SNO", "SNAME", "GRADE", "MIDTERM", "FINAL", "ATTENDANCE"};
+    QTest::newRow("firebird") << QStringLiteral("firebird") << firebirdStudents << firebirdTable << true;
+    QTest::newRow("firebird-server") << QStringLiteral("firebird-server") << firebirdStudents << firebirdTable << true;
 }
 
 void ServerTest::windowCreatesShowsAndDropsATable()
@@ -663,7 +668,7 @@ void ServerTest::optionFilePasswordIsTakenUnlessOthersMayChangeIt()
 // characters on the way through the driver and back.
 void ServerTest::koreanNameKeepsItsCharactersAndLosesItsBlanks_data()
 {
-    addDriverRows(allEnginePaths());
+    addDriverRows(allEnginePaths() << QStringLiteral("firebird") << QStringLiteral("firebird-server"));
 }
 
 void ServerTest::koreanNameKeepsItsCharactersAndLosesItsBlanks()
@@ -696,7 +701,7 @@ void ServerTest::koreanNameKeepsItsCharactersAndLosesItsBlanks()
 // table on every engine path, and an error about one is read to its end.
 void ServerTest::hostileNameNamesExactlyOneTable_data()
 {
-    addDriverRows(allEnginePaths());
+    addDriverRows(allEnginePaths() << QStringLiteral("firebird") << QStringLiteral("firebird-server"));
 }
 
 void ServerTest::hostileNameNamesExactlyOneTable()

@@ -2,6 +2,8 @@
 
 #include "AliasConfig.h"
 #include "ConnectionRegistry.h"
+#include "FirebirdScratchDatabase.h"
+#include "FirebirdTestServer.h"
 #include "MariaDbTestServer.h"
 #include "PgTestServer.h"
 #include "ServerScratchDatabase.h"
@@ -36,8 +38,10 @@ bool onPostgreSqlKind(const QString &kind)
 
 QString AliasDatabase::unavailableReason(const QString &kind)
 {
-    if (kind == QLatin1String("sqlite"))
+    if (kind == QLatin1String("sqlite") || kind == QLatin1String("firebird"))
         return {};
+    if (kind == QLatin1String("firebird-server"))
+        return FirebirdTestServer::ofThisRun().unavailableReason();
     if (kind == QLatin1String("odbc-sqlite"))
         return qEnvironmentVariableIsSet("ODBCSYSINI")
             ? QString()
@@ -72,6 +76,12 @@ AliasDatabase::AliasDatabase(const QString &kind, const QString &options, int po
         makeSqliteFile(options);
         return;
     }
+    if (kind.startsWith(QLatin1String("firebird"))) {
+        if (kind == QLatin1String("firebird-server"))
+            m_server = &FirebirdTestServer::ofThisRun();
+        makeFirebirdFile(options);
+        return;
+    }
     if (onMariaDbKind(kind))
         m_server = &MariaDbTestServer::ofThisRun();
     else
@@ -97,6 +107,15 @@ void AliasDatabase::makeSqliteFile(const QString &options)
                               .arg(file->databasePath(), optionsLine(options)));
     else if (file->isValid() && !options.isEmpty())
         file->writeConfig(QStringLiteral("[haksa]\ndriver = sqlite\ndatabase = haksa.db\n") + optionsLine(options));
+    m_scratch = std::move(file);
+}
+
+void AliasDatabase::makeFirebirdFile(const QString &options)
+{
+    auto file = std::make_unique<FirebirdScratchDatabase>(static_cast<const FirebirdTestServer *>(m_server));
+    m_configPath = file->configPath();
+    if (file->isValid() && !options.isEmpty())
+        addAliasKey(QStringLiteral("options"), QStringLiteral("\"%1\"").arg(options));
     m_scratch = std::move(file);
 }
 

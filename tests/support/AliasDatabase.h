@@ -18,6 +18,8 @@ class TestServer;
 //   mariadb           a scratch database on the MariaDB test server, over TCP
 //   odbc-mariadb      the same through the run's MariaDB ODBC data source
 //   odbc-sqlite       a scratch file through the SQLite ODBC driver
+//   firebird          a scratch Firebird file through the embedded engine
+//   firebird-server   a scratch Firebird file on the Firebird test server, over TCP
 // The alias names the test user but never a password, so the engine asks its
 // login prompt for one. The engine reads this alias while the object lives.
 class AliasDatabase
@@ -77,6 +79,7 @@ public:
 
 private:
     void makeSqliteFile(const QString &options);
+    void makeFirebirdFile(const QString &options);
     QString serverSection(int port) const;
 
     QString m_kind;

@@ -2,6 +2,7 @@
 // it: in a home of its own (XDG folders in a scratch folder), against real
 // SQLite files and the real PostgreSQL server of scripts/test.
 
+#include "FirebirdScratchDatabase.h"
 #include "PgTestServer.h"
 #include "ServerScratchDatabase.h"
 #include "TestDatabase.h"
@@ -113,6 +114,8 @@ private slots:
     void checkOfAPostgresqlAliasPrintsEachMissAndItsMend_data();
     void checkOfAPostgresqlAliasPrintsEachMissAndItsMend();
     void checkOfAReadOnlyPostgresqlDatabaseSaysHowToAllowWrites();
+    void checkOfAFirebirdFileMendsInFirebirdsWords_data();
+    void checkOfAFirebirdFileMendsInFirebirdsWords();
 
     void speaksTheLanguageOfTheLocale_data();
     void speaksTheLanguageOfTheLocale();
@@ -518,6 +521,63 @@ void ToolTest::checkOfAReadOnlyPostgresqlDatabaseSaysHowToAllowWrites()
     QVERIFY2(result.out.contains(QLatin1String("1 of 5 checks failed")), result.describe().constData());
 }
 
+// ---------------------------------------------------------------- Firebird
+
+void ToolTest::checkOfAFirebirdFileMendsInFirebirdsWords_data()
+{
+    QTest::addColumn<QString>("change"); // run on the demo file first
+    QTest::addColumn<QStringList>("mentions");
+
+    QTest::newRow("demo file") << QString()
+                               << QStringList{"ok       \"Student\" with SNo, SName", "ok       creating and dropping a table",
+                                              "is ready"};
+    // Firebird adds a column without the word COLUMN, and its FLOAT would keep
+    // 20240001 as 20240000.
+    QTest::newRow("enrolment column missing")
+        << "ALTER TABLE \"Enrollment\" DROP Final"
+        << QStringList{"no column Final under the name the fill uses",
+                       "mend:  ALTER TABLE \"Enrollment\" ADD final DOUBLE PRECISION;"};
+    // Firebird 3 has no RENAME COLUMN.
+    QTest::newRow("column in mixed case")
+        << "ALTER TABLE \"Enrollment\" ALTER COLUMN MidTerm TO \"MidTerm\""
+        << QStringList{"no column MidTerm under the name the fill uses",
+                       "mend:  ALTER TABLE \"Enrollment\" ALTER COLUMN \"MidTerm\" TO midterm;"};
+}
+
+// An embedded Firebird file named relative to its configuration file (the
+// tool runs in another folder): the check finds what the fill misses, and
+// the mending it prints, run as printed, makes the file ready.
+void ToolTest::checkOfAFirebirdFileMendsInFirebirdsWords()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, mentions);
+
+    const FirebirdScratchDatabase scratch;
+    QVERIFY2(scratch.isValid(), qPrintable(scratch.error()));
+    QString failure;
+    if (!change.isEmpty())
+        QVERIFY2(scratch.exec(change, &failure), qPrintable(failure));
+    QProcessEnvironment config;
+    config.insert(QStringLiteral("DBENGINE_CONFIG"), scratch.configPath());
+
+    const ToolRun checked = run({QStringLiteral("check"), QStringLiteral("haksa")}, config);
+    QVERIFY2(checked.exitCode == (change.isEmpty() ? 0 : 1), checked.describe().constData());
+    for (const QString &mention : mentions)
+        QVERIFY2(checked.out.contains(mention), qPrintable(mention + QStringLiteral(" missing in\n") + checked.describe().constData()));
+    if (change.isEmpty())
+        return;
+
+    const QString mendPrefix = QStringLiteral("mend:  ");
+    QStringList mending;
+    for (const QString &line : checked.out.split(QLatin1Char('\n')))
+        if (const qsizetype at = line.indexOf(mendPrefix); at >= 0)
+            mending << line.mid(at + mendPrefix.size());
+    QVERIFY2(!mending.isEmpty(), checked.describe().constData());
+    QVERIFY2(scratch.exec(mending.join(QLatin1Char(' ')), &failure), qPrintable(failure));
+    const ToolRun mended = run({QStringLiteral("check"), QStringLiteral("haksa")}, config);
+    QVERIFY2(mended.exitCode == 0 && mended.out.contains(QLatin1String("is ready")), mended.describe().constData());
+}
+
 QTEST_GUILESS_MAIN(ToolTest)
 #include "tst_tool.moc"
 
@@ -569,6 +629,7 @@ void ToolTest::aMissingEngineIsNamedWithItsPackage_data()
     QTest::newRow("postgresql") << "postgresql" << "tblcreate-postgresql";
     QTest::newRow("mariadb") << "mariadb" << "tblcreate-mariadb";
     QTest::newRow("mysql") << "mysql" << "tblcreate-mariadb";
+    QTest::newRow("firebird") << "firebird" << "tblcreate-firebird";
     QTest::newRow("odbc") << "odbc" << "tblcreate-odbc";
 }
 

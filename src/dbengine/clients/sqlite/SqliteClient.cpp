@@ -101,8 +101,9 @@ QString SqliteClient::qtDriver() const
 
 // The database is a file of the user's: a relative path is read from the
 // configuration file's folder, wherever the program was started.
-QString SqliteClient::resolvedDatabase(const QString &database, const QString &configFolder) const
+QString SqliteClient::resolvedDatabase(const AliasSettings &settings, const QString &configFolder) const
 {
+    const QString &database = settings.database;
     return QDir::isRelativePath(database) ? QDir(configFolder).absoluteFilePath(database) : database;
 }
 

@@ -16,7 +16,7 @@ public:
     QString qtDriver() const override;
     std::unique_ptr<Dialect> nativeDialect() const override;
 
-    QString resolvedDatabase(const QString &database, const QString &configFolder) const override;
+    QString resolvedDatabase(const AliasSettings &settings, const QString &configFolder) const override;
     bool logsIn() const override { return false; }
     void openWithoutLogin(QSqlDatabase &db, const AliasSettings &settings, int lockTimeoutMs) override;
 
