@@ -29,11 +29,6 @@ std::vector<ResultRow> ResultSet::readRows(const Connection &connection, QSqlQue
     return rows;
 }
 
-QString ResultSet::pageStatement(const QString &statement, qint64 start, int count)
-{
-    return Dialect().pageStatement(statement, start, count);
-}
-
 ResultSet::ResultSet(Connection &connection, const QString &statement, int firstRows)
     : ResultSet(connection, statement, firstRows, Holding{})
 {

@@ -75,9 +75,6 @@ public:
     // Every row left in `query`, `columns` values each; throws DbError when
     // a row fails.
     static std::vector<ResultRow> readRows(const Connection &connection, QSqlQuery &query, int columns);
-    // `statement` as a page of `count` rows from row `start` in plain SQL;
-    // where the connection is at hand, its dialect's (Dialect::pageStatement) is the one to ask.
-    static QString pageStatement(const QString &statement, qint64 start, int count);
 
     // Rows worth reading in one statement: where a page is found by its
     // place (a server cursor, keys whose places are known) a small read shows
